@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+// What every command of pelkorloader-cli receives: the global options already taken off.
+struct CliContext {
+    QString installationFile;
+    QString settingsFile;
+    bool yes = false;
+    QStringList args; // the command's own arguments
+};
+
+// Exit codes: 0 the flow ended with its success line, 1 with a failure line, 2 usage error.
+using CliHandler = std::function<int(CliContext&)>;
+
+struct CliCommandInfo {
+    QString usage;
+    CliHandler handler;
+};
+
+// Commands register themselves from their own file, so adding one touches nothing else.
+std::map<QString, CliCommandInfo>& CliCommands();
+
+struct CliCommandRegistration {
+    CliCommandRegistration(const QString& name, const QString& usage, CliHandler handler)
+    {
+        CliCommands()[name] = CliCommandInfo{usage, std::move(handler)};
+    }
+};

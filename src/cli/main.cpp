@@ -1,0 +1,71 @@
+#include "CliCommand.h"
+
+#include "net/InstallationSettings.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+std::map<QString, CliCommandInfo>& CliCommands()
+{
+    static std::map<QString, CliCommandInfo> commands;
+    return commands;
+}
+
+namespace {
+
+void printUsage(FILE* to)
+{
+    std::fprintf(to, "usage: pelkorloader-cli [--installation FILE] [--settings FILE] [--yes] COMMAND [options]\n\ncommands:\n");
+    for (const auto& [name, info] : CliCommands())
+        std::fprintf(to, "  %s\n", qPrintable(info.usage));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    CliContext context;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QStringLiteral("--yes")) {
+            context.yes = true;
+        } else if ((option == QStringLiteral("--installation") || option == QStringLiteral("--settings")) && !args.isEmpty()) {
+            (option == QStringLiteral("--installation") ? context.installationFile : context.settingsFile) = args.takeFirst();
+        } else if (option == QStringLiteral("--help")) {
+            printUsage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "pelkorloader-cli: okänt val %s\n", qPrintable(option));
+            printUsage(stderr);
+            return 2;
+        }
+    }
+    if (args.isEmpty()) {
+        printUsage(stderr);
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    const auto command = CliCommands().find(name);
+    if (command == CliCommands().end()) {
+        std::fprintf(stderr, "pelkorloader-cli: okänt kommando %s\n", qPrintable(name));
+        printUsage(stderr);
+        return 2;
+    }
+    context.args = args;
+
+    try {
+        InstallationSettings::SetCurrent(InstallationSettings::Load(context.installationFile));
+    } catch (const InstallationError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    if (InstallationSettings::Current().SecretsReadableByOthers())
+        std::fprintf(stderr, "Varning: %s innehåller lösenord men kan läsas av andra användare (chmod 600)\n",
+                     qPrintable(InstallationSettings::Current().SourceFile));
+    return command->second.handler(context);
+}

@@ -1,0 +1,122 @@
+#include "net/InstallationSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <mutex>
+
+namespace {
+
+QString envPath(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+std::mutex currentMutex;
+InstallationSettings& currentStorage()
+{
+    static InstallationSettings settings;
+    return settings;
+}
+
+} // namespace
+
+QString InstallationSettings::Locate(const QString& explicitPath)
+{
+    if (!explicitPath.isEmpty())
+        return explicitPath;
+    const QString fromEnv = envPath("PELKORLOADER_INSTALLATION");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    QString configHome = envPath("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    const QString user = configHome + QStringLiteral("/pelkorloader/installation.ini");
+    if (QFileInfo::exists(user))
+        return user;
+    const QString system = QStringLiteral("/etc/pelkorloader/installation.ini");
+    if (QFileInfo::exists(system))
+        return system;
+    return {};
+}
+
+InstallationSettings InstallationSettings::Load(const QString& explicitPath)
+{
+    const QString path = Locate(explicitPath);
+    if (path.isEmpty())
+        return {};
+    return FromFile(path);
+}
+
+InstallationSettings InstallationSettings::FromFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw InstallationError(
+            QStringLiteral("Installationsinställningarna %1 kan inte läsas").arg(path).toStdString());
+
+    QSettings ini(path, QSettings::IniFormat);
+    InstallationSettings s;
+    s.SourceFile = info.absoluteFilePath();
+    auto text = [&ini](const char* key, const QString& fallback) {
+        return ini.value(QLatin1String(key), fallback).toString();
+    };
+    auto number = [&ini](const char* key, int fallback) {
+        bool ok = false;
+        const int v = ini.value(QLatin1String(key)).toInt(&ok);
+        return ok ? v : fallback;
+    };
+    s.WebServer = text("Server/WebServer", s.WebServer);
+    s.RestProtocol = text("Server/RestProtocol", s.RestProtocol);
+    s.RestHost = text("Server/RestHost", s.RestHost);
+    s.RestPort = number("Server/RestPort", s.RestPort);
+    s.RestUrlPath = text("Server/RestUrlPath", s.RestUrlPath);
+    s.RestUser = text("Server/RestUser", s.RestUser);
+    s.RestPassword = text("Server/RestPassword", s.RestPassword);
+    s.CaFile = text("Server/CaFile", s.CaFile);
+    s.PelkorUser = text("Folders/PelkorUser", s.PelkorUser);
+    s.PelkorPassword = text("Folders/PelkorPassword", s.PelkorPassword);
+    s.QuibbelUser = text("Folders/QuibbelUser", s.QuibbelUser);
+    s.QuibbelPassword = text("Folders/QuibbelPassword", s.QuibbelPassword);
+    s.FtpHost = text("Ftp/Host", s.FtpHost);
+    s.FtpPort = number("Ftp/Port", s.FtpPort);
+    s.FactoryPin = text("Device/FactoryPin", s.FactoryPin);
+    s.SysfsRoot = text("Device/SysfsRoot", s.SysfsRoot);
+    s.DevRoot = text("Device/DevRoot", s.DevRoot);
+    s.KmlIconUrl = text("Kml/IconUrl", s.KmlIconUrl);
+    return s;
+}
+
+void InstallationSettings::Require(const QString& section, const QString& key, const QString& value) const
+{
+    if (!value.trimmed().isEmpty())
+        return;
+    const QString where = SourceFile.isEmpty() ? QStringLiteral("(ingen installationsfil hittades)") : SourceFile;
+    throw InstallationError(QStringLiteral("Installationsinställningen [%1] %2 saknas i %3")
+                                .arg(section, key, where)
+                                .toStdString());
+}
+
+bool InstallationSettings::SecretsReadableByOthers() const
+{
+    if (SourceFile.isEmpty())
+        return false;
+    const bool holdsSecret = !RestPassword.isEmpty() || !PelkorPassword.isEmpty() || !QuibbelPassword.isEmpty()
+        || !FactoryPin.isEmpty();
+    const QFileInfo info(SourceFile);
+    return holdsSecret && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+InstallationSettings InstallationSettings::Current()
+{
+    std::lock_guard lock(currentMutex);
+    return currentStorage();
+}
+
+void InstallationSettings::SetCurrent(const InstallationSettings& settings)
+{
+    std::lock_guard lock(currentMutex);
+    currentStorage() = settings;
+}

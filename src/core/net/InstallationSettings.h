@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// Settings of the installation, not user data: where the vendor's server is, the credentials for
+// its protected parts, and where the device adapters appear. Secrets live only here and are never
+// logged or shown.
+struct InstallationSettings {
+    // [Server]
+    QString WebServer;
+    QString RestProtocol = QStringLiteral("https");
+    QString RestHost;
+    int RestPort = 443;
+    QString RestUrlPath = QStringLiteral("api/Server.dll");
+    QString RestUser;
+    QString RestPassword;
+    QString CaFile;
+    // [Folders]
+    QString PelkorUser;
+    QString PelkorPassword;
+    QString QuibbelUser;
+    QString QuibbelPassword;
+    // [Ftp]
+    QString FtpHost;
+    int FtpPort = 21;
+    // [Device]
+    QString FactoryPin;
+    QString SysfsRoot = QStringLiteral("/sys");
+    QString DevRoot = QStringLiteral("/dev");
+    // [Kml]
+    QString KmlIconUrl;
+
+    // The file these settings came from; empty when none was found and the defaults apply.
+    QString SourceFile;
+
+    // Finds the file: the explicit path, else $PELKORLOADER_INSTALLATION, else
+    // $XDG_CONFIG_HOME/pelkorloader/installation.ini (~/.config when unset), else
+    // /etc/pelkorloader/installation.ini. An explicit path that does not exist is an error.
+    static QString Locate(const QString& explicitPath);
+    // Reads the file at Locate(explicitPath); missing keys keep their defaults. Throws
+    // InstallationError when an explicitly named file cannot be read.
+    static InstallationSettings Load(const QString& explicitPath = {});
+    // Reads one file.
+    static InstallationSettings FromFile(const QString& path);
+
+    // A clear error naming the file and the key when a setting a flow needs is empty.
+    void Require(const QString& section, const QString& key, const QString& value) const;
+    // True when the file holds a secret and others than the owner may read it.
+    bool SecretsReadableByOthers() const;
+
+    // The process-wide settings, loaded by the program entry (a copy: implicitly shared texts).
+    static InstallationSettings Current();
+    static void SetCurrent(const InstallationSettings& settings);
+};
+
+class InstallationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
