@@ -45,9 +45,35 @@ public:
     // ---- Serial port ----
     std::unique_ptr<TSolcom> Port;
 
-    // ---- Command framing and acknowledgement (device/Framing.cpp) ----
+    // ---- Command framing and acknowledgement (device/) ----
 
-    // ---- Identity and capabilities ----
+    // ---- end of framing ----
+
+    // ---- Identity, attach, detach (device/) ----
+
+    // ---- end of identity ----
+
+    // ---- EEPROM images (device/) ----
+
+    // ---- end of EEPROM images ----
+
+    // ---- Flash block access and flash area map (flash/) ----
+
+    // ---- end of flash ----
+
+    // ---- Control files (database/) ----
+
+    // ---- end of control files ----
+
+    // ---- Records, speed types (database/) ----
+
+    // ---- end of records ----
+
+    // ---- Database catalogue, installation, personal positions (database/, cameras/) ----
+
+    // ---- end of database ----
+
+    // ---- Capability flags and geometry, set by every attach ----
     bool IsConnected = false;
     bool IsPelkor = false;
     bool IsVigilnav = false;
@@ -62,6 +88,12 @@ public:
     bool IsFirmwareUpdateable = false;
     bool IsFlashChecksum = false;
     int32_t IsModel = 0;
+    uint16_t pagesize = 0;
+    uint32_t pages = 0;
+    uint32_t flashsize = 0;
+    uint16_t eepromsize = 0;
+    uint8_t VerHi = 0;
+    uint8_t VerLo = 0;
 
     QString ComputerName;
     QString UserName;
