@@ -1,0 +1,36 @@
+#include "flash/FlashBlocks.h"
+
+#include <algorithm>
+
+uint8_t PelkorBlockChecksum(const uint8_t* data, uint32_t length)
+{
+    uint8_t sum = 0xAA;
+    for (uint32_t i = 0; i < length; ++i)
+        sum ^= data[i];
+    return sum;
+}
+
+std::vector<FlashBlock> ReadBlocks(uint32_t address, uint32_t count, uint32_t pagesize)
+{
+    std::vector<FlashBlock> blocks;
+    for (uint32_t offset = 0; offset < count;) {
+        const uint32_t length = std::min(count - offset, pagesize);
+        blocks.push_back({address + offset, offset, length});
+        offset += length;
+    }
+    return blocks;
+}
+
+std::vector<FlashBlock> ProgramBlocks(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly)
+{
+    std::vector<FlashBlock> blocks;
+    if (count == 0)
+        return blocks;
+    uint32_t length = count < pagesize ? count : pagesize - address % pagesize;
+    for (uint32_t offset = 0; offset < count;) {
+        blocks.push_back({address + offset, offset, length});
+        offset += length;
+        length = fullPagesOnly ? pagesize : std::min(count - std::min(offset, count), pagesize);
+    }
+    return blocks;
+}
