@@ -1,0 +1,50 @@
+#include "app/UserSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(UserSettings, PersonalCamsDefaultsTo50AndSurvivesAReopen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PelkorLoader.ini"));
+    EXPECT_EQ(UserSettings(path).PersonalCams(), 50);
+
+    ASSERT_TRUE(UserSettings(path).SetPersonalCams(120));
+    EXPECT_EQ(UserSettings(path).PersonalCams(), 120);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[Unit]\nPersonalCams=120"));
+}
+
+TEST(UserSettings, AValueThatIsNoNumberReadsAsTheDefault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PelkorLoader.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Unit]\nPersonalCams=many\nID=0x0000000000000042\n");
+    file.close();
+    EXPECT_EQ(UserSettings(path).PersonalCams(), 50);
+}
+
+TEST(UserSettings, AFileThatCannotBeWrittenIsReported)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    EXPECT_FALSE(UserSettings(dir.filePath(QStringLiteral("file/PelkorLoader.ini"))).SetPersonalCams(7));
+}
+
+TEST(UserSettings, DefaultFileIsInHome)
+{
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    EXPECT_EQ(UserSettings::DefaultPath(), home.filePath(QStringLiteral("PelkorLoader.ini")));
+    EXPECT_EQ(UserSettings().Path(), home.filePath(QStringLiteral("PelkorLoader.ini")));
+    qputenv("HOME", saved);
+}
