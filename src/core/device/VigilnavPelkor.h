@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,56 @@ public:
     std::unique_ptr<TSolcom> Port;
 
     // ---- Command framing and acknowledgement (device/) ----
+    static constexpr uint8_t ACK = 0x06;
+    static constexpr uint8_t NAK = 0x15;
+    static constexpr uint32_t FrameBufferSize = 8192;
+
+    struct PelkorErrorFlagsType {
+        uint8_t flags = 0;
+    };
+
+    std::array<uint8_t, FrameBufferSize> UtBuffer{};
+    std::array<uint8_t, FrameBufferSize> InBuffer{};
+    uint16_t UtBufferPtr = 0;
+    // Set when a builder had no room left: such a frame is never sent.
+    bool UtBufferOverflow = false;
+    QString ErrorString;
+    int32_t Error = 0;
+    uint8_t ErrorChar = 0;
+    PelkorErrorFlagsType PelkorErrorFlags;
+
+    // Pelkor frames: "*", the letter, raw argument bytes, numbers least significant byte first.
+    void AddPelkorCommand(char ch);
+    void AddPelkorChar(uint8_t ch);
+    void AddPelkor16int(uint16_t s);
+    void AddPelkor24int(uint32_t n);
+    void AddPelkorData(const uint8_t* buffer, uint16_t size);
+    // Vigilnav frames: "&", the letter, every byte as two upper-case hex digits, most significant
+    // first; SendVigilnavCommand adds CR LF.
+    void AddVigilnavCommand(char ch);
+    void AddVigilnavByte(uint8_t ch);
+    void AddVigilnav16(uint16_t n);
+    void AddVigilnav24(uint32_t n);
+    void AddVigilnavData(const uint8_t* buffer, uint16_t size);
+
+    bool SendCommand();
+    bool SendVigilnavCommand();
+    int32_t ReceiveData(uint32_t Bytes);
+    int32_t GetVigilnavAnswer(int32_t Bytes);
+    bool GetPelkorAckNack(bool GetErrorStatus, bool ClearErrors, bool GetFromPort, uint8_t ch);
+    bool ClearPelkorNack();
+    bool ClearRxBuffer(int32_t Save);
+    void ClearReceiveBuffer();
+    void SetBaud(int32_t Baud);
+    void WaitMs(uint32_t ms);
+    bool SendBuffer(const uint8_t* buffer, uint32_t numtosend);
+    bool CatchMessage(uint8_t StartChar, uint16_t MessageLength, uint8_t* buffer, uint32_t TimeOut);
+    bool SetVigilnavAddress(uint32_t Address);
+    bool SetVigilnavBlockSize(uint16_t BlockSize);
+
+    static bool IsHex(char ch);
+    static bool NearBaud(uint32_t Test, uint32_t Baud);
+    static uint32_t GoodBaud(uint32_t baud);
 
     // ---- end of framing ----
 

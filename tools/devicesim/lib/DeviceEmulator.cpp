@@ -1,0 +1,319 @@
+#include "DeviceEmulator.h"
+
+#include "NormalOutput.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace devicesim {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A frame that stops half-way is forgotten after this much silence, as a device's parser would.
+constexpr auto FrameSilence = 1000ms;
+// The device does not queue more than this while the program is not reading.
+constexpr size_t OutgoingLimit = 4096;
+constexpr size_t FloodChunk = 1024;
+
+} // namespace
+
+DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
+    : options(std::move(opts))
+    , state(options.family, options.adapter)
+{
+    if (options.root.isEmpty()) {
+        ownedRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelkor-devicesim-XXXXXX"));
+        if (!ownedRoot->isValid())
+            throw std::runtime_error("devicesim: cannot create a temporary folder");
+        root = ownedRoot->path();
+    } else {
+        root = QDir(options.root).absolutePath();
+        QDir().mkpath(root);
+    }
+    ttyName = !options.ttyName.isEmpty() ? options.ttyName
+        : options.adapter == AdapterKind::Ftdi ? QStringLiteral("ttyUSB0")
+                                               : QStringLiteral("ttyACM0");
+    layout = std::make_unique<SysfsLayout>(root, ttyName, options.adapter);
+    table = StandardCommands();
+    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0)
+        throw std::runtime_error("devicesim: no eventfd");
+    start();
+}
+
+DeviceEmulator::~DeviceEmulator()
+{
+    stop();
+    ::close(wake);
+}
+
+QString DeviceEmulator::InstallationIni() const
+{
+    return QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n").arg(SysfsRoot(), DevRoot());
+}
+
+QString DeviceEmulator::WriteInstallationFile() const
+{
+    const QString path = root + QStringLiteral("/installation.ini");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(InstallationIni().toUtf8()) < 0)
+        throw std::runtime_error("devicesim: cannot write " + path.toStdString());
+    return path;
+}
+
+void DeviceEmulator::start()
+{
+    pty = std::make_unique<PseudoTerminal>();
+    if (!layout->Create(pty->SlavePath())) {
+        pty.reset();
+        layout->Remove();
+        throw std::runtime_error("devicesim: cannot build the device tree under " + root.toStdString());
+    }
+    {
+        std::lock_guard lock(mutex);
+        state.commandMode = false;
+        pelkorParser.Reset();
+        vigilnavParser.Reset();
+        outgoing.clear();
+        pending.clear();
+        nextNormalLine = Clock::now();
+    }
+    stopping = false;
+    thread = std::thread([this] { run(); });
+}
+
+void DeviceEmulator::stop()
+{
+    if (!pty)
+        return;
+    stopping = true;
+    wakeUp();
+    thread.join();
+    pty.reset();
+    layout->Remove();
+}
+
+void DeviceEmulator::Unplug()
+{
+    stop();
+}
+
+void DeviceEmulator::Replug()
+{
+    if (!pty)
+        start();
+}
+
+bool DeviceEmulator::Plugged() const
+{
+    return pty != nullptr;
+}
+
+void DeviceEmulator::wakeUp()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
+}
+
+void DeviceEmulator::SetCommand(char letter, ArgLayout args, CommandHandler handler)
+{
+    std::lock_guard lock(mutex);
+    table.Set(options.family, letter, std::move(args), std::move(handler));
+}
+
+void DeviceEmulator::planFault(AnswerFault fault, uint64_t nth)
+{
+    std::lock_guard lock(mutex);
+    fault.onCommand = state.received.size() + std::max<uint64_t>(nth, 1);
+    faults.push_back(fault);
+}
+
+void DeviceEmulator::NakCommand(uint64_t nth, uint8_t flags)
+{
+    AnswerFault fault;
+    fault.kind = AnswerFault::Kind::Nak;
+    fault.flags = flags;
+    planFault(fault, nth);
+}
+
+void DeviceEmulator::DropAnswer(uint64_t nth)
+{
+    AnswerFault fault;
+    fault.kind = AnswerFault::Kind::Drop;
+    planFault(fault, nth);
+}
+
+void DeviceEmulator::CorruptAnswer(uint64_t nth, size_t index, uint8_t value)
+{
+    AnswerFault fault;
+    fault.kind = AnswerFault::Kind::Corrupt;
+    fault.index = index;
+    fault.value = value;
+    planFault(fault, nth);
+}
+
+void DeviceEmulator::TruncateAnswer(uint64_t nth, size_t keep)
+{
+    AnswerFault fault;
+    fault.kind = AnswerFault::Kind::Truncate;
+    fault.keep = keep;
+    planFault(fault, nth);
+}
+
+void DeviceEmulator::SendRaw(const std::vector<uint8_t>& bytes)
+{
+    {
+        std::lock_guard lock(mutex);
+        outgoing.insert(outgoing.end(), bytes.begin(), bytes.end());
+    }
+    wakeUp();
+}
+
+void DeviceEmulator::Flood(bool on)
+{
+    {
+        std::lock_guard lock(mutex);
+        flooding = on;
+    }
+    wakeUp();
+}
+
+DeviceEmulator::Clock::time_point DeviceEmulator::nextDeadline(Clock::time_point now) const
+{
+    Clock::time_point deadline = now + 1s;
+    if (!pending.empty())
+        deadline = std::min(deadline, pending.front().due);
+    if (options.family == Family::Pelkor && !state.commandMode)
+        deadline = std::min(deadline, nextNormalLine);
+    if (pelkorParser.InFrame() || vigilnavParser.InFrame())
+        deadline = std::min(deadline, lastByte + FrameSilence);
+    if (flooding && outgoing.empty())
+        deadline = now;
+    return std::max(deadline, now);
+}
+
+void DeviceEmulator::run()
+{
+    const int master = pty->Master();
+    while (!stopping) {
+        short events = POLLIN;
+        int timeoutMs = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (!outgoing.empty())
+                events |= POLLOUT;
+            const auto now = Clock::now();
+            timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextDeadline(now) - now).count());
+        }
+        pollfd fds[2] = {{master, events, 0}, {wake, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof count);
+        }
+        std::lock_guard lock(mutex);
+        const auto now = Clock::now();
+        if (fds[0].revents & POLLIN) {
+            uint8_t buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                receive(buffer, static_cast<size_t>(n), now);
+        }
+        produce(now);
+        flush();
+    }
+}
+
+void DeviceEmulator::receive(const uint8_t* bytes, size_t count, Clock::time_point now)
+{
+    if (now - lastByte > FrameSilence) {
+        pelkorParser.Reset();
+        vigilnavParser.Reset();
+    }
+    lastByte = now;
+    for (size_t i = 0; i < count; ++i) {
+        const std::optional<ReceivedCommand> command = options.family == Family::Pelkor
+            ? pelkorParser.Feed(bytes[i], table)
+            : vigilnavParser.Feed(bytes[i]);
+        if (command)
+            dispatch(*command, now);
+    }
+}
+
+void DeviceEmulator::dispatch(const ReceivedCommand& command, Clock::time_point now)
+{
+    const bool pelkor = options.family == Family::Pelkor;
+    // Outside command mode a Pelkor listens for nothing but "*a".
+    if (pelkor && !state.commandMode && command.args.letter != 'a')
+        return;
+
+    std::vector<uint8_t> record{static_cast<uint8_t>(command.args.letter)};
+    record.insert(record.end(), command.args.bytes.begin(), command.args.bytes.end());
+    state.received.push_back(std::move(record));
+    const uint64_t number = state.received.size();
+
+    Answer answer;
+    const CommandSpec* spec = command.known ? table.Find(options.family, command.args.letter) : nullptr;
+    if (spec != nullptr)
+        answer = spec->handler(state, command.args);
+    else if (pelkor)
+        answer = Answer::Nak();
+
+    std::vector<uint8_t> wire = pelkor ? std::move(answer.bytes) : EncodeVigilnavAnswer(answer.bytes);
+    for (auto fault = faults.begin(); fault != faults.end();) {
+        if (fault->onCommand == number) {
+            ApplyFault(*fault, state, wire);
+            fault = faults.erase(fault);
+        } else {
+            ++fault;
+        }
+    }
+    if (!wire.empty())
+        pending.push_back(Pending{now + answer.delay, std::move(wire)});
+}
+
+void DeviceEmulator::produce(Clock::time_point now)
+{
+    while (!pending.empty() && pending.front().due <= now) {
+        outgoing.insert(outgoing.end(), pending.front().bytes.begin(), pending.front().bytes.end());
+        pending.pop_front();
+    }
+    if (options.family == Family::Pelkor && !state.commandMode && now >= nextNormalLine) {
+        nextNormalLine = now + options.normalLineInterval;
+        if (outgoing.size() < OutgoingLimit) {
+            const std::string line = NormalOutputLine(normalLineCount++);
+            outgoing.insert(outgoing.end(), line.begin(), line.end());
+        }
+    }
+    if (flooding && outgoing.size() < OutgoingLimit) {
+        for (size_t i = 0; i < FloodChunk; ++i) {
+            floodSeed ^= floodSeed << 13;
+            floodSeed ^= floodSeed >> 17;
+            floodSeed ^= floodSeed << 5;
+            outgoing.push_back(static_cast<uint8_t>(floodSeed));
+        }
+    }
+}
+
+bool DeviceEmulator::flush()
+{
+    if (outgoing.empty())
+        return true;
+    const ssize_t n = ::write(pty->Master(), outgoing.data(), outgoing.size());
+    if (n > 0)
+        outgoing.erase(outgoing.begin(), outgoing.begin() + n);
+    return n >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
+} // namespace devicesim

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CommandTable.h"
+#include "DeviceState.h"
+#include "Faults.h"
+#include "FrameParser.h"
+#include "PseudoTerminal.h"
+#include "SysfsLayout.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace devicesim {
+
+struct EmulatorOptions {
+    Family family = Family::Pelkor;
+    AdapterKind adapter = AdapterKind::Maker;
+    // The folder that gets sys/ and dev/; empty: a fresh temporary folder, removed at the end.
+    QString root;
+    // Empty: ttyACM0 behind the maker's interface, ttyUSB0 behind an FTDI adapter.
+    QString ttyName;
+    // How often a Pelkor outside command mode sends one line of its normal output.
+    std::chrono::milliseconds normalLineInterval{100};
+};
+
+// An emulated Pelkor or Vigilnav device: the master side of a pseudo-terminal served from its
+// own thread, made visible to the program's adapter search through a sysfs tree under a root.
+// Commands come from the table (StandardCommands() plus SetCommand); all public calls are
+// thread-safe.
+class DeviceEmulator {
+public:
+    explicit DeviceEmulator(EmulatorOptions options = {}); // plugged in and running
+    ~DeviceEmulator();
+    DeviceEmulator(const DeviceEmulator&) = delete;
+    DeviceEmulator& operator=(const DeviceEmulator&) = delete;
+
+    QString Root() const { return root; }
+    QString SysfsRoot() const { return layout->SysfsRoot(); }
+    QString DevRoot() const { return layout->DevRoot(); }
+    QString NodePath() const { return layout->Node(); }
+    QString TtyName() const { return ttyName; }
+    // The installation settings that point the program at this root.
+    QString InstallationIni() const;
+    // Writes InstallationIni() to <root>/installation.ini and returns the path.
+    QString WriteInstallationFile() const;
+
+    // Unplug closes the pseudo-terminal (the program sees the line end) and removes the node and
+    // the sysfs entries; Replug makes a new pseudo-terminal, recreates both and restarts the
+    // device in its normal mode. The device's memory (state) survives.
+    void Unplug();
+    void Replug();
+    bool Plugged() const;
+
+    // Gives this device a command of its own (or replaces a standard one).
+    void SetCommand(char letter, ArgLayout args, CommandHandler handler);
+
+    // Runs f on the device state under the emulator's lock.
+    template <class F>
+    auto WithState(F&& f)
+    {
+        std::lock_guard lock(mutex);
+        return f(state);
+    }
+
+    // Fault injection; nth counts the commands received from now on (1 = the next one).
+    void NakCommand(uint64_t nth, uint8_t flags);
+    void DropAnswer(uint64_t nth);
+    void CorruptAnswer(uint64_t nth, size_t index, uint8_t value);
+    void TruncateAnswer(uint64_t nth, size_t keep);
+    // Sends bytes now, unasked.
+    void SendRaw(const std::vector<uint8_t>& bytes);
+    // While on, the device sends random bytes as fast as the line takes them.
+    void Flood(bool on);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        Clock::time_point due;
+        std::vector<uint8_t> bytes;
+    };
+
+    EmulatorOptions options;
+    std::unique_ptr<QTemporaryDir> ownedRoot;
+    QString root;
+    QString ttyName;
+    std::unique_ptr<SysfsLayout> layout;
+
+    mutable std::mutex mutex;
+    DeviceState state;
+    CommandTable table;
+    std::vector<AnswerFault> faults;
+    std::deque<Pending> pending;
+    std::vector<uint8_t> outgoing;
+    bool flooding = false;
+    PelkorFrameParser pelkorParser;
+    VigilnavFrameParser vigilnavParser;
+    Clock::time_point lastByte;
+    Clock::time_point nextNormalLine;
+    uint64_t normalLineCount = 0;
+    uint32_t floodSeed = 0x2545F491u;
+
+    std::unique_ptr<PseudoTerminal> pty;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    int wake = -1;
+
+    void start();
+    void stop();
+    void wakeUp();
+    void run();
+    void receive(const uint8_t* bytes, size_t count, Clock::time_point now);
+    void dispatch(const ReceivedCommand& command, Clock::time_point now);
+    void produce(Clock::time_point now);
+    bool flush();
+    Clock::time_point nextDeadline(Clock::time_point now) const;
+    void planFault(AnswerFault fault, uint64_t nth);
+};
+
+} // namespace devicesim

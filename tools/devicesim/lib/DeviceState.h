@@ -1,0 +1,55 @@
+#pragma once
+
+#include "serial/SerialAdapters.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+namespace devicesim {
+
+enum class Family { Pelkor, Vigilnav };
+
+// Everything the emulated device remembers. Command handlers receive it with the emulator's lock
+// held. Files that add commands keep their own state in an extension slot:
+//     struct FlashMemory { std::vector<uint8_t> bytes = std::vector<uint8_t>(1 << 21, 0xFF); };
+//     auto& flash = state.Ext<FlashMemory>();   // created on first use, lives with the device
+class DeviceState {
+public:
+    DeviceState(Family deviceFamily, AdapterKind deviceAdapter)
+        : family(deviceFamily)
+        , adapter(deviceAdapter)
+    {
+    }
+
+    Family family;
+    AdapterKind adapter;
+
+    // Pelkor: between "*a" and "*b"; before it the device streams its normal text output.
+    // Vigilnav: between "&A" and "&D".
+    bool commandMode = false;
+    // What the next "*c" reports (and then clears).
+    uint8_t errorFlags = 0;
+    // The 6 identity bytes "*a" answers with, and the status "&A" answers with.
+    std::array<uint8_t, 6> pelkorIdentity{};
+    uint8_t vigilnavAttachStatus = 0;
+    // Every command received, in order: the letter followed by its argument bytes.
+    std::vector<std::vector<uint8_t>> received;
+
+    template <class T>
+    T& Ext()
+    {
+        auto& slot = extensions[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+private:
+    std::map<std::type_index, std::shared_ptr<void>> extensions;
+};
+
+} // namespace devicesim

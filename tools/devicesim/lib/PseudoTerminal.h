@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace devicesim {
+
+// One pseudo-terminal pair. The device side is the master; the slave path is what the program
+// opens. The emulator keeps a slave descriptor of its own open (raw mode), so the line exists and
+// stays raw while the program has not opened it yet.
+class PseudoTerminal {
+public:
+    PseudoTerminal(); // throws std::runtime_error when the system gives no pseudo-terminal
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int Master() const { return master; }
+    QString SlavePath() const { return slavePath; }
+
+private:
+    int master = -1;
+    int heldSlave = -1;
+    QString slavePath;
+};
+
+} // namespace devicesim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "serial/SerialAdapters.h"
+
+#include <QString>
+
+namespace devicesim {
+
+// The part of a sysfs and /dev tree under root that makes one USB serial adapter visible:
+//   <root>/sys/devices/.../usb1/1-<tty>/{idVendor,idProduct,manufacturer,product}
+//   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/tty/<tty>           (maker's interface)
+//   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/<tty>/tty/<tty>     (FTDI)
+//   <root>/sys/class/tty/<tty> -> the tty directory above
+//   <root>/dev/<tty> -> the pseudo-terminal slave
+// plus a non-USB ttyS0 beside it, as every machine has.
+class SysfsLayout {
+public:
+    SysfsLayout(const QString& root, const QString& ttyName, AdapterKind kind);
+
+    QString SysfsRoot() const { return root + QStringLiteral("/sys"); }
+    QString DevRoot() const { return root + QStringLiteral("/dev"); }
+    QString Node() const { return DevRoot() + QLatin1Char('/') + ttyName; }
+
+    // Plugs the adapter in with its node pointing at target; false when the tree cannot be made.
+    bool Create(const QString& target);
+    // Unplugs: removes the adapter's device tree, class link and node.
+    void Remove();
+
+private:
+    QString root;
+    QString ttyName;
+    AdapterKind kind;
+
+    QString usbDevice() const;
+};
+
+} // namespace devicesim

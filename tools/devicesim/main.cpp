@@ -1,0 +1,146 @@
+// pelkor-devicesim: an emulated Pelkor or Vigilnav device on a pseudo-terminal, visible to
+// PelkorLoader's adapter search through a sysfs tree in a folder of its own.
+
+#include "DeviceEmulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+void printHelp()
+{
+    std::printf(
+        "användning: pelkor-devicesim [--family pelkor|vigilnav] [--adapter maker|ftdi] [--root MAPP] [--tty NAMN]\n"
+        "\n"
+        "Startar en emulerad Pelkor- eller Vigilnav-enhet på en pseudoterminal. Den syns för\n"
+        "PelkorLoader som en USB-serieadapter (tillverkarens 04d8:ff16 eller FTDI 0403:6001)\n"
+        "i ett sysfs-träd under MAPP (utan --root: en ny tillfällig mapp).\n"
+        "\n"
+        "  --family   pelkor (standard) eller vigilnav\n"
+        "  --adapter  maker (standard, 04d8:ff16) eller ftdi (0403:6001)\n"
+        "  --root     mappen som får sys/, dev/ och installation.ini\n"
+        "  --tty      tty-namnet (standard ttyACM0, med ftdi ttyUSB0)\n"
+        "\n"
+        "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
+        "\n"
+        "  [Device]\n"
+        "  SysfsRoot=MAPP/sys\n"
+        "  DevRoot=MAPP/dev\n"
+        "\n"
+        "Peka programmet dit, till exempel:\n"
+        "  pelkor-devicesim --root /tmp/pelkor-emu &\n"
+        "  pelkorloader-cli --installation /tmp/pelkor-emu/installation.ini ports\n"
+        "\n"
+        "Emulatorn kör tills den avbryts (Ctrl-C, SIGINT eller SIGTERM) och städar då bort sitt träd.\n"
+        "  kill -USR1 PID   drar ur enheten (noden och sysfs-posterna försvinner, linjen stängs)\n"
+        "  kill -USR2 PID   sätter i den igen\n");
+}
+
+struct Arguments {
+    devicesim::EmulatorOptions options;
+    bool help = false;
+    QString error;
+};
+
+Arguments parse(const QStringList& args)
+{
+    Arguments parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& option = args[i];
+        if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
+            parsed.help = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            parsed.error = QStringLiteral("okänt eller ofullständigt val: ") + option;
+            return parsed;
+        }
+        const QString value = args[++i];
+        if (option == QStringLiteral("--family") && (value == QStringLiteral("pelkor") || value == QStringLiteral("vigilnav")))
+            parsed.options.family = value == QStringLiteral("pelkor") ? devicesim::Family::Pelkor : devicesim::Family::Vigilnav;
+        else if (option == QStringLiteral("--adapter") && (value == QStringLiteral("maker") || value == QStringLiteral("ftdi")))
+            parsed.options.adapter = value == QStringLiteral("maker") ? AdapterKind::Maker : AdapterKind::Ftdi;
+        else if (option == QStringLiteral("--root"))
+            parsed.options.root = value;
+        else if (option == QStringLiteral("--tty") && !value.contains(QLatin1Char('/')) && !value.isEmpty())
+            parsed.options.ttyName = value;
+        else {
+            parsed.error = QStringLiteral("ogiltigt val: ") + option + QLatin1Char(' ') + value;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Signals are taken by sigwait below; block them before any thread starts.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP})
+        sigaddset(&handled, s);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    const Arguments parsed = parse(args);
+    if (parsed.help) {
+        printHelp();
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "pelkor-devicesim: %s\n", qPrintable(parsed.error));
+        return 2;
+    }
+
+    std::unique_ptr<devicesim::DeviceEmulator> emulator;
+    QString iniPath;
+    try {
+        emulator = std::make_unique<devicesim::DeviceEmulator>(parsed.options);
+        iniPath = emulator->WriteInstallationFile();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());
+        return 1;
+    }
+    std::printf("pelkor-devicesim (pid %d): %s på %s\n", int(::getpid()),
+                parsed.options.family == devicesim::Family::Pelkor ? "Pelkor" : "Vigilnav", qPrintable(emulator->NodePath()));
+    std::printf("Installationsinställningar i %s:\n%s", qPrintable(iniPath), qPrintable(emulator->InstallationIni()));
+    std::fflush(stdout);
+
+    int received = 0;
+    while (sigwait(&handled, &received) == 0) {
+        if (received == SIGUSR1) {
+            emulator->Unplug();
+            std::printf("enheten urdragen\n");
+        } else if (received == SIGUSR2) {
+            emulator->Replug();
+            std::printf("enheten isatt\n");
+        } else {
+            break;
+        }
+        std::fflush(stdout);
+    }
+    emulator.reset();
+    // A root the emulator created for itself goes with it; in a given root only its own files go.
+    if (!parsed.options.root.isEmpty()) {
+        QFile::remove(iniPath);
+        const QString root = QDir(parsed.options.root).absolutePath();
+        for (const char* dir : {"/sys", "/dev"})
+            QDir(root + QLatin1String(dir)).removeRecursively();
+    }
+    return 0;
+}
