@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/ReportSink.h"
+
+#include <cstdio>
+#include <mutex>
+
+// Reporting for the command line: every log line on stdout with the text the window would show,
+// the status text and progress on stderr. Progress is a bar redrawn in place when stderr is a
+// terminal and is left out otherwise, so redirected output stays readable. Dialogs (UI) run at
+// once on the calling thread.
+class ConsoleReportSink : public ReportSink {
+public:
+    ConsoleReportSink();
+    // For redirected streams; progressBar says whether the bar is drawn.
+    ConsoleReportSink(std::FILE* out, std::FILE* err, bool progressBar);
+
+    void Log(const QString& line) override;
+    void LogClear() override;
+    void SetLabel(const QString& text) override;
+    void SetBar(qint64 value, qint64 max) override;
+    void UI(const std::function<void()>& procedure) override;
+
+private:
+    void EraseBar();
+
+    std::FILE* out;
+    std::FILE* err;
+    bool progressBar;
+    std::mutex lock;
+    QByteArray shownBar;
+};
