@@ -1,0 +1,38 @@
+#include "MainUnit.h"
+
+#include "net/InstallationSettings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+// "--installation FILE" names the installation settings; without it they are looked up in the
+// usual places.
+QString InstallationFileArgument(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--installation"));
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
+
+    try {
+        InstallationSettings::SetCurrent(InstallationSettings::Load(InstallationFileArgument(app.arguments())));
+    } catch (const InstallationError& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("PelkorLoader"), QString::fromUtf8(e.what()));
+        return 1;
+    }
+
+    TMainForm form;
+    if (InstallationSettings::Current().SecretsReadableByOthers())
+        form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
+                     .arg(InstallationSettings::Current().SourceFile));
+    form.show();
+    return app.exec();
+}
