@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
 // "--installation FILE" names the installation settings; without it they are looked up in the
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
     try {
         InstallationSettings::SetCurrent(InstallationSettings::Load(InstallationFileArgument(app.arguments())));
     } catch (const InstallationError& e) {
+        // Also on the terminal, for a start from a script or a shell.
+        std::fprintf(stderr, "%s\n", e.what());
         QMessageBox::critical(nullptr, QStringLiteral("PelkorLoader"), QString::fromUtf8(e.what()));
         return 1;
     }
