@@ -1,0 +1,27 @@
+#include "database/Pic32.h"
+
+#include <bit>
+
+Pic32 FloatToPic32(float Value)
+{
+    if (Value == 0.0f)
+        return Pic32{0, 0, 0, 0};
+    const uint32_t b = std::bit_cast<uint32_t>(Value);
+    return Pic32{static_cast<uint8_t>((b >> 23) & 0xFF),
+                 static_cast<uint8_t>(((b >> 31) << 7) | ((b >> 16) & 0x7F)),
+                 static_cast<uint8_t>((b >> 8) & 0xFF), static_cast<uint8_t>(b & 0xFF)};
+}
+
+float Pic32ToFloat(const Pic32& Value)
+{
+    if (Value.Exp == 255)
+        throw Pic32Error("Ogiltigt Pic32-värde: Värdet representerar NaN eller Infinity.");
+    if (Value.Exp == 0) {
+        if ((Value.M0 & 0x7F) != 0 || Value.M1 != 0 || Value.M2 != 0)
+            throw Pic32Error("Ogiltigt Pic32-värde: Korrupt nolla (mantissan är inte tom).");
+        return 0.0f;
+    }
+    const uint32_t b = (uint32_t{Value.M0} >> 7 << 31) | (uint32_t{Value.Exp} << 23)
+                       | (uint32_t{Value.M0 & 0x7Fu} << 16) | (uint32_t{Value.M1} << 8) | Value.M2;
+    return std::bit_cast<float>(b);
+}
