@@ -23,9 +23,9 @@ struct EmulatorOptions {
     Family family = Family::Pelkor;
     AdapterKind adapter = AdapterKind::Maker;
     // The folder that gets sys/ and dev/; empty: a fresh temporary folder, removed at the end.
-    QString root;
+    QString root{};
     // Empty: ttyACM0 behind the maker's interface, ttyUSB0 behind an FTDI adapter.
-    QString ttyName;
+    QString ttyName{};
     // How often a Pelkor outside command mode sends one line of its normal output.
     std::chrono::milliseconds normalLineInterval{100};
 };

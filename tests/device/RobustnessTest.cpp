@@ -1,0 +1,61 @@
+#include "EmulatorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every receiving operation must end within its own time budget however the device misbehaves;
+// the bound allows a generous margin over the budget.
+void expectBounded(const char* name, double budgetSeconds, const std::function<void()>& operation)
+{
+    SCOPED_TRACE(name);
+    const auto start = Clock::now();
+    operation();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), budgetSeconds + 1.5);
+}
+
+void exerciseReceivers(TVigilPelkor& d)
+{
+    uint8_t message[16];
+    expectBounded("ReceiveData", 1.2, [&] { d.ReceiveData(100); });
+    expectBounded("GetVigilnavAnswer", 1.2, [&] { d.GetVigilnavAnswer(50); });
+    expectBounded("GetPelkorAckNack", 2.0, [&] { d.GetPelkorAckNack(true, true, true, 0); });
+    expectBounded("ClearPelkorNack", 2.0, [&] { d.ClearPelkorNack(); });
+    expectBounded("ClearRxBuffer", 1.0 + 8192 * 0.002 + 1.0, [&] { d.ClearRxBuffer(7); });
+    expectBounded("CatchMessage", 1.0, [&] { d.CatchMessage('$', 16, message, 1000); });
+}
+
+} // namespace
+
+TEST(Robustness, AFloodingDeviceNeverHangsARead)
+{
+    EmulatedDevice dev;
+    ASSERT_TRUE(dev.Open());
+    dev.emulator.Flood(true);
+    exerciseReceivers(*dev.device);
+    dev.emulator.Flood(false);
+    EXPECT_TRUE(dev.device->Port->PortOpen);
+}
+
+TEST(Robustness, GarbageAnswersNeverHangARead)
+{
+    EmulatedDevice dev;
+    ASSERT_TRUE(dev.Open());
+    dev.EnterCommandMode();
+    auto& d = *dev.device;
+    dev.emulator.SetCommand('a', {}, [](devicesim::DeviceState&, const devicesim::CommandArgs&) {
+        return devicesim::Answer::Data({'*', 0xFF, 0x00, 'G', '\r', '\n', 0x15, 0x15, 0x06, 0x2A});
+    });
+    d.AddPelkorCommand('a');
+    ASSERT_TRUE(d.SendCommand());
+    exerciseReceivers(d);
+    d.AddPelkorCommand('a');
+    ASSERT_TRUE(d.SendCommand());
+    EXPECT_EQ(d.GetVigilnavAnswer(5), -1);
+    EXPECT_EQ(d.Error, -9);
+}
