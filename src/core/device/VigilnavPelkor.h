@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReportSink.h"
+#include "database/SpeedCodes.h"
 #include "serial/Solcom.h"
 
 #include <QDateTime>
@@ -117,6 +118,11 @@ public:
     // ---- end of control files ----
 
     // ---- Records, speed types (database/) ----
+    // The device's answer to the last successful speed query.
+    SpeedTypeStruct PelkorSpeedType;
+    // Asks a Pelkor unit ("*n") which speed limit a speed code of its speed data gives now and
+    // fills PelkorSpeedType. False for other devices, or with the reason in Error/ErrorString.
+    bool SpeedTypeToSpeedLimit(uint16_t SpeedType);
 
     // ---- end of records ----
 
