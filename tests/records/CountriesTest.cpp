@@ -1,6 +1,8 @@
 #include "database/Countries.h"
 #include "database/Geodesy.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,11 @@
 #include "database/DisplayCam.h"
 #include "database/RecordConversions.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(DisplayCam, BothRecordKindsInTheUsersLocale)
 {
@@ -22,4 +26,8 @@ TEST(DisplayCam, CorruptCoordinateRaises)
     FileRecord fr{};
     fr.Longitude = Pic32{255, 1, 2, 3};
     EXPECT_THROW(DisplayCam(fr), Pic32Error);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(DisplayCam(KameraPos{nan, std::numeric_limits<float>::infinity(), 255, 0xFF}, QLocale::c()),
+              QStringLiteral("Lat: nan Lon: inf hastighet: 255 riktning: ogiltig Landkod: "));
 }

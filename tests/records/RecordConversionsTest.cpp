@@ -2,6 +2,8 @@
 #include "database/RecordConversions.h"
 #include "database/SpeedCodes.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

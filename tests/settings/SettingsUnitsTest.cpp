@@ -2,6 +2,8 @@
 #include "settings/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
