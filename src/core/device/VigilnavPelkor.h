@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReportSink.h"
+#include "database/PositionRecords.h"
 #include "database/SpeedCodes.h"
 #include "serial/Solcom.h"
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The device object: one per run, owning the single serial port. Its members are implemented in
 // the folder of the subsystem that owns them (device/, flash/, database/, ...). Operations return
@@ -128,6 +130,30 @@ public:
 
     // ---- Database catalogue, installation, personal positions (database/, cameras/) ----
 
+    // -- Personal positions (cameras/) --
+    // The valid personal positions read last, in device order, as the user may have edited them.
+    std::vector<FileRecord> PersonalCamList;
+    bool PersonalCamListUsed = false;
+    int32_t NumPC = 0;
+    // Positions skipped because their coordinates failed the position test.
+    int32_t NumBadPC = 0;
+    // Pelkor: database cameras in the camera area; Vigilnav: every position record in the device.
+    int32_t NumCam = 0;
+
+    // Source 0 reads the device; 1 takes the whole flash from flash (address = offset) and the
+    // settings memory from eeprom.
+    bool GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom);
+    // The active entries as 330-byte records one after the other; false when there is none.
+    bool PersonalCamToStream(QByteArray& Stream);
+    // Every entry as a placemark with a direction arrow, written to Filename (replaced).
+    bool PersonalCamToKML(const QString& Filename);
+
+private:
+    // Models 0 and 1 find their memory type by a write test, model 3 must say 5; a header that
+    // was wrong is reset and written back, and the result is then false.
+    bool CheckVigilnavMemoryType();
+
+public:
     // ---- end of database ----
 
     // ---- Capability flags and geometry, set by every attach ----

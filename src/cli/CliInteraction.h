@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/Interaction.h"
+
+#include <map>
+#include <optional>
+
+// The answers given on the command line, before anything is asked.
+struct CliAnswers {
+    bool yes = false;                            // --yes: every confirmation answered Yes
+    std::map<ChoiceKind, int> choices;           // --database N (1-based, as listed)
+    std::optional<PersonalCamsKeep> keep;        // --personal keep|drop
+    PersonalCamsExport exportTo = PersonalCamsExport::DontSave;
+    QString saveFile;                            // --save-personal FILE
+};
+
+// Answers questions from the command line's options; what they leave open is asked on the terminal
+// when stdin is one, and otherwise gets the default answer or ends with a clear message on stderr.
+// Nothing here ever waits for input that cannot come.
+class CliInteraction : public Interaction {
+public:
+    CliInteraction(CliAnswers answers, bool interactive);
+
+    bool AskYesNo(const QString& question, MessageKind kind, bool defaultYes) override;
+    void ShowMessage(const QString& message, MessageKind kind) override;
+    std::optional<int> ChooseOne(ChoiceKind kind, const QStringList& items) override;
+    PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
+    QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
+
+private:
+    CliAnswers Answers;
+    bool Interactive;
+};

@@ -1,0 +1,96 @@
+#include "cameras/PersonalCams.h"
+
+#include "database/Bearing.h"
+#include "database/DisplayCam.h"
+#include "net/InstallationSettings.h"
+#include "settings/LocaleFormat.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int Directions = 8;
+
+void WriteStyles(QXmlStreamWriter& xml, const QString& prefix, const QString& scale, const QString& icon)
+{
+    for (int i = 0; i < Directions; ++i) {
+        xml.writeStartElement(QStringLiteral("Style"));
+        xml.writeAttribute(QStringLiteral("id"), prefix + QString::number(i));
+        xml.writeStartElement(QStringLiteral("IconStyle"));
+        xml.writeTextElement(QStringLiteral("scale"), scale);
+        xml.writeTextElement(QStringLiteral("heading"), QString::number(45 * i));
+        xml.writeStartElement(QStringLiteral("Icon"));
+        xml.writeTextElement(QStringLiteral("href"), icon);
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+}
+
+} // namespace
+
+QString PersonalCamKmlPath()
+{
+    QString folder;
+    for (const char* name : {"TMP", "TMPDIR", "TEMP"}) {
+        folder = qEnvironmentVariable(name);
+        if (!folder.isEmpty())
+            break;
+    }
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+    return QDir(folder).filePath(QStringLiteral("pelkorloader.kml"));
+}
+
+bool TVigilPelkor::PersonalCamToKML(const QString& Filename)
+{
+    const QString icon = InstallationSettings::Current().KmlIconUrl;
+    QSaveFile file(Filename);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ErrorString = QStringLiteral("Kan inte skriva %1: %2").arg(Filename, file.errorString());
+        return false;
+    }
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument(QStringLiteral("1.0"));
+    xml.writeDefaultNamespace(QStringLiteral("http://earth.google.com/kml/2.0"));
+    xml.writeStartElement(QStringLiteral("kml"));
+    xml.writeStartElement(QStringLiteral("Document"));
+    WriteStyles(xml, QStringLiteral("dn_track"), QStringLiteral("1.2"), icon);
+    WriteStyles(xml, QStringLiteral("dh_track"), QStringLiteral("1.6"), icon);
+    for (int i = 0; i < Directions; ++i) {
+        xml.writeStartElement(QStringLiteral("StyleMap"));
+        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("mtrack%1").arg(i));
+        for (const auto& [key, style] : {std::pair{QStringLiteral("normal"), QStringLiteral("#dn_track")},
+                                         std::pair{QStringLiteral("highlight"), QStringLiteral("#dh_track")}}) {
+            xml.writeStartElement(QStringLiteral("Pair"));
+            xml.writeTextElement(QStringLiteral("key"), key);
+            xml.writeTextElement(QStringLiteral("styleUrl"), style + QString::number(i));
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    int n = 0;
+    for (const FileRecord& record : PersonalCamList) {
+        const float lat = Pic32ToFloat(record.Latitude);
+        const float lon = Pic32ToFloat(record.Longitude);
+        xml.writeStartElement(QStringLiteral("Placemark"));
+        xml.writeTextElement(QStringLiteral("name"), QStringLiteral("Egen position nr: %1").arg(++n));
+        xml.writeTextElement(QStringLiteral("description"), DisplayCam(record, QLocale::c()));
+        xml.writeTextElement(QStringLiteral("styleUrl"), QStringLiteral("#mtrack%1").arg(GetXmlBearing(record.Bearing)));
+        xml.writeStartElement(QStringLiteral("Point"));
+        xml.writeTextElement(QStringLiteral("coordinates"), FormatCoordinate(lon, QLocale::c()) + QLatin1Char(',') + FormatCoordinate(lat, QLocale::c()) + QStringLiteral(",0"));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit()) {
+        ErrorString = QStringLiteral("Kan inte skriva %1: %2").arg(Filename, file.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+
+class Interaction;
+enum class PersonalCamsExport;
+class ReportSink;
+class TVigilPelkor;
+class UserSettings;
+
+// The database update as the user runs it: find the device, list the databases that suit it,
+// deal with the personal positions stored in it, let the user choose, download and install.
+// Every line goes to the log; every question goes through the interaction.
+class DatabaseUpdateFlow {
+public:
+    DatabaseUpdateFlow(TVigilPelkor& device, ReportSink& log, Interaction& ask, UserSettings& settings);
+
+    // The database button's work: clear the log, attach, update, detach. True when it ended with
+    // "Uppdatering slutförd". The device is detached on every path, also when an error escapes.
+    bool Run();
+
+    // The sequence on an open connection. Forced skips the once-a-day question (after a firmware
+    // update).
+    bool UpdateDatabase(bool Forced);
+
+    // The name the positions are uploaded under: serial as 16 hex digits, the date and time in
+    // the locale's format with "-" between the date fields and blanks between the time fields.
+    static QString UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale = QLocale());
+
+private:
+    bool AskOnceADay();
+    bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
+    bool BackUpPersonalCams(uint64_t serial);
+    bool ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo);
+    bool UploadPersonalCams(uint64_t serial, const QByteArray& stream);
+
+    TVigilPelkor& ab;
+    ReportSink& Sink;
+    Interaction& Ask;
+    UserSettings& Settings;
+};

@@ -1,0 +1,90 @@
+#include "GuiInteraction.h"
+
+#include "CamForm.h"
+#include "DatabaseSelectForm.h"
+
+#include "app/ReportSink.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon IconFor(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+const QString Title = QStringLiteral("PelkorLoader");
+
+} // namespace
+
+GuiInteraction::GuiInteraction(ReportSink& ui, UserSettings& settings, QWidget* parent)
+    : Ui(ui)
+    , Settings(settings)
+    , Parent(parent)
+{
+}
+
+bool GuiInteraction::AskYesNo(const QString& question, MessageKind kind, bool defaultYes)
+{
+    bool yes = false;
+    Ui.UI([&] {
+        QMessageBox box(IconFor(kind), Title, question, QMessageBox::Yes | QMessageBox::No, Parent);
+        box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
+}
+
+void GuiInteraction::ShowMessage(const QString& message, MessageKind kind)
+{
+    Ui.UI([&] {
+        QMessageBox box(IconFor(kind), Title, message, QMessageBox::Ok, Parent);
+        box.exec();
+    });
+}
+
+std::optional<int> GuiInteraction::ChooseOne(ChoiceKind, const QStringList& items)
+{
+    std::optional<int> chosen;
+    Ui.UI([&] {
+        TDatabaseSelectForm form(items, Parent);
+        if (form.exec() == QDialog::Accepted)
+            chosen = form.SelectedIndex();
+    });
+    return chosen;
+}
+
+PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup)
+{
+    PersonalCamsDialogResult result;
+    Ui.UI([&] {
+        TCamForm form(device, Settings, setup, Parent);
+        form.exec();
+        result = form.Result();
+    });
+    return result;
+}
+
+QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString& suffix)
+{
+    QString path;
+    Ui.UI([&] {
+        QFileDialog dialog(Parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterName, suffix));
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    });
+    return path;
+}

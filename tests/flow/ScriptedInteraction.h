@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/Interaction.h"
+#include "app/ReportSink.h"
+#include "device/VigilnavPelkor.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+// The user as a test script: answers come from the fields below, and every question, message and
+// dialog is recorded in order, so a test sees exactly what was asked.
+class ScriptedInteraction : public Interaction {
+public:
+    std::deque<bool> yesNo;                 // one answer per question, in order
+    std::optional<int> choice;              // the selection dialog's answer; nothing = "Avbryt"
+    PersonalCamsDialogResult personal;      // the personal-position dialog's answer
+    std::function<void(TVigilPelkor&)> edit; // what the user changes in the dialog
+    QString saveFile;
+
+    QStringList asked;
+
+    bool AskYesNo(const QString& question, MessageKind, bool defaultYes) override
+    {
+        asked << QStringLiteral("fråga: ") + question;
+        if (yesNo.empty())
+            return defaultYes;
+        const bool answer = yesNo.front();
+        yesNo.pop_front();
+        return answer;
+    }
+    void ShowMessage(const QString& message, MessageKind) override { asked << QStringLiteral("meddelande: ") + message; }
+    std::optional<int> ChooseOne(ChoiceKind, const QStringList& items) override
+    {
+        asked << QStringLiteral("välj bland: ") + items.join(QLatin1Char('|'));
+        return choice;
+    }
+    PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override
+    {
+        asked << QStringLiteral("egna positioner: %1, reserv %2%3")
+                     .arg(device.NumPC)
+                     .arg(setup.reserve)
+                     .arg(setup.offerReserve ? QString() : QStringLiteral(" (dold)"));
+        if (edit)
+            edit(device);
+        return personal;
+    }
+    QString ChooseSaveFile(const QString&, const QString& suffix) override
+    {
+        asked << QStringLiteral("spara fil: *.") + suffix;
+        return saveFile;
+    }
+};
+
+// The log as a list of lines; dialogs run at once on the calling thread.
+class RecordingSink : public ReportSink {
+public:
+    QStringList lines;
+
+    void Log(const QString& line) override { lines << line; }
+    void LogClear() override { lines.clear(); }
+    void SetLabel(const QString&) override {}
+    void SetBar(qint64, qint64) override {}
+    void UI(const std::function<void()>& procedure) override
+    {
+        if (procedure)
+            procedure();
+    }
+};

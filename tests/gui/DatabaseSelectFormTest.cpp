@@ -1,0 +1,50 @@
+#include "DatabaseSelectForm.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+class DatabaseSelectFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithTheListInOrderAndNothingChosen()
+    {
+        TDatabaseSelectForm form({QStringLiteral("Databas A"), QStringLiteral("Databas B")});
+        QCOMPARE(form.windowTitle(), QStringLiteral("Välj databas"));
+        QCOMPARE(form.Label1->text(), QStringLiteral("Välj önskad databas"));
+        QCOMPARE(form.size(), QSize(431, 173));
+        QCOMPARE(form.ListBox1->count(), 2);
+        QCOMPARE(form.ListBox1->item(1)->text(), QStringLiteral("Databas B"));
+        QCOMPARE(form.SelectedIndex(), -1);
+        QVERIFY(!form.Button_OK->isEnabled());
+        QCOMPARE(form.Button_Cancel->text(), QStringLiteral("Avbryt"));
+    }
+
+    void okFollowsTheSelectionAndReturnsItsIndex()
+    {
+        TDatabaseSelectForm form({QStringLiteral("Databas A"), QStringLiteral("Databas B")});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect second = form.ListBox1->visualItemRect(form.ListBox1->item(1));
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+        QVERIFY(form.Button_OK->isEnabled());
+        form.ListBox1->clearSelection();
+        QVERIFY(!form.Button_OK->isEnabled());
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseClick(form.Button_OK, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.SelectedIndex(), 1);
+    }
+
+    void cancelRejects()
+    {
+        TDatabaseSelectForm form({QStringLiteral("Databas A")});
+        form.show();
+        QTest::mouseClick(form.Button_Cancel, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(DatabaseSelectFormTest)
+#include "DatabaseSelectFormTest.moc"
