@@ -3,6 +3,7 @@
 #include "app/ReportSink.h"
 #include "database/PositionRecords.h"
 #include "database/SpeedCodes.h"
+#include "flash/Pelkor.MapData.h"
 #include "serial/Solcom.h"
 
 #include <QDateTime>
@@ -112,6 +113,35 @@ public:
     // ---- end of EEPROM images ----
 
     // ---- Flash block access and flash area map (flash/) ----
+    // The flash as a flat byte array from 0 to flashsize - 1, moved page by page with the block
+    // checksum where the device offers it. False with ErrorString set, or false without a message
+    // of its own when Cancelled was seen at a block boundary.
+    bool ReadFlash(uint32_t Address, uint32_t BytesToRead, uint8_t* buffer);
+    // A Vigilnav behind an FTDI-type adapter writes whole pages after the first block: when the
+    // request ends inside a page, buffer must hold data up to that page's end, and it is written.
+    bool ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify);
+
+    // The flash area map most recently loaded, from the device or from an image. The named members
+    // are views of FlashMapState, which the map functions of Pelkor.MapData.h work on.
+    PelkorFlashMapState FlashMapState;
+    std::array<FlashMapEntry, PelkorFlashMapEntries>& PelkorFlashMap = FlashMapState.PelkorFlashMap;
+    uint8_t& PelkorFlashRecords = FlashMapState.PelkorFlashRecords;
+    PelkorFlashRecordStruct& PelkorFlashRecord = FlashMapState.PelkorFlashRecord;
+    uint32_t& PelkorFlashFirstFree = FlashMapState.PelkorFlashFirstFree;
+    uint32_t& PelkorFlashFreeMemory = FlashMapState.PelkorFlashFreeMemory;
+    // Whether the flash start backed up before a firmware installation held a valid map.
+    bool GoodFlashMap = false;
+
+    // Source 0 reads the map from the device; any other value takes it from Buffer. Pelkor only.
+    bool LoadPelkorFlashMap(uint8_t Source, const uint8_t* Buffer, bool Verbose = false);
+    // Writes the in-memory list to the start of Buffer and validates it by loading it back.
+    bool SavePelkorFlashMap(uint8_t* Buffer);
+    // The number of image bytes to program to install it: one past the highest non-log area.
+    uint32_t FindPelkorFlashTopAddress(const uint8_t* buffer);
+    bool RemovePelkorFlashRecord(uint8_t* buffer, uint8_t rec, uint32_t memsize);
+    void ShowMapDataStruct(const QString& Name, const MapDataStruct& MapData);
+    // Reads the used parts of the flash into an image buffer of flashsize bytes.
+    bool LoadUsedFlash(uint8_t* buffer);
 
     // ---- end of flash ----
 
