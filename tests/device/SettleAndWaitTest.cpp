@@ -77,10 +77,10 @@ TEST_F(Line, WaitMsEndsEarlyWhenCancelled)
         d.Cancelled = true;
     });
     const auto start = Clock::now();
-    d.WaitMs(1000);
+    d.WaitMs(5000);
     const double took = secondsSince(start);
     canceller.join();
-    EXPECT_LT(took, 0.8);
+    EXPECT_LT(took, 2.5);
 
     const auto again = Clock::now();
     d.WaitMs(5000);

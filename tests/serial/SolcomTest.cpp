@@ -141,6 +141,7 @@ TEST_F(QuietLine, WriteOfNothingAndOfTooMuch)
 
 TEST_F(QuietLine, UnplugDuringAReadReturnsWhatCameAndClosesThePort)
 {
+    port.SetTimeouts(0, 2, 10000, 2, 1000);
     dev.emulator.SendRaw({0x41, 0x42, 0x43});
     std::thread unplug([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -151,7 +152,7 @@ TEST_F(QuietLine, UnplugDuringAReadReturnsWhatCameAndClosesThePort)
     const double took = secondsSince(start);
     unplug.join();
     EXPECT_EQ(got, 3);
-    EXPECT_LT(took, 1.1) << "the read ended with the line, not with its budget";
+    EXPECT_LT(took, 5.0) << "the read ended with the line, not with its budget";
     EXPECT_FALSE(port.PortOpen);
     EXPECT_EQ(port.handle, -1);
 

@@ -48,7 +48,12 @@ DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
     wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0)
         throw std::runtime_error("devicesim: no eventfd");
-    start();
+    try {
+        start();
+    } catch (...) {
+        ::close(wake);
+        throw;
+    }
 }
 
 DeviceEmulator::~DeviceEmulator()
@@ -196,7 +201,7 @@ DeviceEmulator::Clock::time_point DeviceEmulator::nextDeadline(Clock::time_point
     if (options.family == Family::Pelkor && !state.commandMode)
         deadline = std::min(deadline, nextNormalLine);
     if (pelkorParser.InFrame() || vigilnavParser.InFrame())
-        deadline = std::min(deadline, lastByte + FrameSilence);
+        deadline = std::min(deadline, lastByte + FrameSilence + 1ms);
     if (flooding && outgoing.empty())
         deadline = now;
     return std::max(deadline, now);
@@ -230,17 +235,23 @@ void DeviceEmulator::run()
             if (n > 0)
                 receive(buffer, static_cast<size_t>(n), now);
         }
+        forgetStalledFrame(now);
         produce(now);
         flush();
     }
 }
 
-void DeviceEmulator::receive(const uint8_t* bytes, size_t count, Clock::time_point now)
+void DeviceEmulator::forgetStalledFrame(Clock::time_point now)
 {
     if (now - lastByte > FrameSilence) {
         pelkorParser.Reset();
         vigilnavParser.Reset();
     }
+}
+
+void DeviceEmulator::receive(const uint8_t* bytes, size_t count, Clock::time_point now)
+{
+    forgetStalledFrame(now);
     lastByte = now;
     for (size_t i = 0; i < count; ++i) {
         const std::optional<ReceivedCommand> command = options.family == Family::Pelkor

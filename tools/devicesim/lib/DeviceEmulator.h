@@ -115,6 +115,7 @@ private:
     void stop();
     void wakeUp();
     void run();
+    void forgetStalledFrame(Clock::time_point now);
     void receive(const uint8_t* bytes, size_t count, Clock::time_point now);
     void dispatch(const ReceivedCommand& command, Clock::time_point now);
     void produce(Clock::time_point now);
