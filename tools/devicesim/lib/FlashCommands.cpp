@@ -33,6 +33,17 @@ size_t vigilnavRequestWire(const CommandArgs& args)
     return 2 + vigilnavWire(args.bytes.size());
 }
 
+// A sleeping thread wakes a little late, and on a busy machine later still; the last stretch is
+// waited out on the processor so that answers leave when the modelled link would deliver them.
+void waitUntil(Clock::time_point deadline)
+{
+    constexpr auto Spin = std::chrono::microseconds(500);
+    if (deadline - Clock::now() > Spin)
+        std::this_thread::sleep_until(deadline - Spin);
+    while (Clock::now() < deadline)
+        std::this_thread::yield();
+}
+
 void pace(FlashMemory& flash, Clock::time_point start, size_t requestWire, size_t answerWire, int pagePrograms)
 {
     LinkModel& link = flash.link;
@@ -41,7 +52,7 @@ void pace(FlashMemory& flash, Clock::time_point start, size_t requestWire, size_
     const auto onWire = std::chrono::nanoseconds(int64_t(double(requestWire + answerWire) * 1e9 / link.bytesPerSecond));
     const auto modelled = onWire + link.turnaround + pagePrograms * link.pageProgram;
     link.modelled += modelled;
-    std::this_thread::sleep_until(start + modelled);
+    waitUntil(start + modelled);
 }
 
 uint8_t readByte(const FlashMemory& flash, uint32_t address)

@@ -1,0 +1,88 @@
+// Throughput of ReadFlash and ProgramFlash (block checksums on) over 8 MiB of a 128 Mbit Pelkor
+// on the emulator, with the emulator's link model on: every command takes as long as its bytes,
+// one turnaround and, for a write, one page program take on the modelled USB link. The counter
+// "ratio" is the modelled physical time divided by the measured time: 1.0 would mean the program
+// adds nothing to what the link itself costs.
+#include "EmulatorFixture.h"
+#include "FlashMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Bytes = 8u << 20;
+constexpr uint16_t PageSize = 4096;
+constexpr uint32_t Pages = 4096;
+
+struct LinkedPelkor {
+    EmulatedDevice dev;
+    TVigilPelkor& d = *dev.device;
+
+    LinkedPelkor()
+    {
+        dev.emulator.WithState([](devicesim::DeviceState& s) {
+            devicesim::SetFlashGeometry(s, PageSize, Pages);
+            devicesim::Flash(s).link = devicesim::LinkModel::MakersInterface();
+        });
+        dev.Open();
+        dev.EnterCommandMode();
+        d.IsConnected = true;
+        d.IsPelkor = true;
+        d.IsFlashChecksum = true;
+        d.pagesize = PageSize;
+        d.pages = Pages;
+        d.flashsize = uint32_t(PageSize) * Pages;
+    }
+
+    std::chrono::nanoseconds TakeModelled()
+    {
+        return dev.emulator.WithState([](devicesim::DeviceState& s) {
+            return std::exchange(devicesim::Flash(s).link.modelled, std::chrono::nanoseconds(0));
+        });
+    }
+};
+
+template <class Transfer>
+void run(benchmark::State& state, Transfer transfer)
+{
+    LinkedPelkor rig;
+    std::vector<uint8_t> buffer(Bytes);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = uint8_t(i * 13 + i / 4096);
+    double modelled = 0;
+    double measured = 0;
+    for (auto _ : state) {
+        rig.TakeModelled();
+        const auto start = std::chrono::steady_clock::now();
+        if (!transfer(rig.d, buffer.data())) {
+            state.SkipWithError(rig.d.ErrorString.toStdString().c_str());
+            return;
+        }
+        measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        modelled += std::chrono::duration<double>(rig.TakeModelled()).count();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * Bytes);
+    state.counters["modelled_s"] = modelled / double(state.iterations());
+    state.counters["ratio"] = modelled / measured;
+}
+
+void ReadFlash8MiB(benchmark::State& state)
+{
+    run(state, [](TVigilPelkor& d, uint8_t* buffer) { return d.ReadFlash(0, Bytes, buffer); });
+}
+
+void ProgramFlash8MiB(benchmark::State& state)
+{
+    run(state, [](TVigilPelkor& d, uint8_t* buffer) { return d.ProgramFlash(0, Bytes, buffer, false); });
+}
+
+} // namespace
+
+BENCHMARK(ReadFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ProgramFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+BENCHMARK_MAIN();
