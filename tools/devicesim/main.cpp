@@ -2,6 +2,8 @@
 // PelkorLoader's adapter search through a sysfs tree in a folder of its own.
 
 #include "DeviceEmulator.h"
+#include "DeviceMemoryFile.h"
+#include "FlashMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +24,7 @@ void printHelp()
 {
     std::printf(
         "användning: pelkor-devicesim [--family pelkor|vigilnav] [--adapter maker|ftdi] [--root MAPP] [--tty NAMN]\n"
+        "                        [--memory FIL] [--link on|off]\n"
         "\n"
         "Startar en emulerad Pelkor- eller Vigilnav-enhet på en pseudoterminal. Den syns för\n"
         "PelkorLoader som en USB-serieadapter (tillverkarens 04d8:ff16 eller FTDI 0403:6001)\n"
@@ -31,6 +34,9 @@ void printHelp()
         "  --adapter  maker (standard, 04d8:ff16) eller ftdi (0403:6001)\n"
         "  --root     mappen som får sys/, dev/ och installation.ini\n"
         "  --tty      tty-namnet (standard ttyACM0, med ftdi ttyUSB0)\n"
+        "  --memory   fil som enhetens flash- och EEPROM-minne läses från vid start (om den finns)\n"
+        "             och sparas i när enheten dras ur och när emulatorn avslutas\n"
+        "  --link     on: flashkommandona tar den tid de skulle ta över en verklig länk (standard off)\n"
         "\n"
         "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
         "\n"
@@ -50,6 +56,8 @@ void printHelp()
 struct Arguments {
     devicesim::EmulatorOptions options;
     bool help = false;
+    QString memoryFile;
+    bool linkModel = false;
     QString error;
 };
 
@@ -71,6 +79,10 @@ Arguments parse(const QStringList& args)
             parsed.options.family = value == QStringLiteral("pelkor") ? devicesim::Family::Pelkor : devicesim::Family::Vigilnav;
         else if (option == QStringLiteral("--adapter") && (value == QStringLiteral("maker") || value == QStringLiteral("ftdi")))
             parsed.options.adapter = value == QStringLiteral("maker") ? AdapterKind::Maker : AdapterKind::Ftdi;
+        else if (option == QStringLiteral("--memory") && !value.isEmpty())
+            parsed.memoryFile = value;
+        else if (option == QStringLiteral("--link") && (value == QStringLiteral("on") || value == QStringLiteral("off")))
+            parsed.linkModel = value == QStringLiteral("on");
         else if (option == QStringLiteral("--root"))
             parsed.options.root = value;
         else if (option == QStringLiteral("--tty") && !value.contains(QLatin1Char('/')) && !value.isEmpty())
@@ -116,6 +128,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());
         return 1;
     }
+    QString memoryError;
+    const bool memoryLoaded = parsed.memoryFile.isEmpty() || !QFileInfo::exists(parsed.memoryFile)
+        || emulator->WithState([&](devicesim::DeviceState& s) { return devicesim::LoadDeviceMemory(s, parsed.memoryFile, memoryError); });
+    if (!memoryLoaded) {
+        std::fprintf(stderr, "pelkor-devicesim: %s\n", qPrintable(memoryError));
+        return 1;
+    }
+    const auto saveMemory = [&] {
+        if (!parsed.memoryFile.isEmpty()
+            && !emulator->WithState([&](devicesim::DeviceState& s) { return devicesim::SaveDeviceMemory(s, parsed.memoryFile, memoryError); }))
+            std::fprintf(stderr, "pelkor-devicesim: %s\n", qPrintable(memoryError));
+    };
+    if (parsed.linkModel) {
+        emulator->WithState([&](devicesim::DeviceState& s) {
+            devicesim::Flash(s).link = parsed.options.adapter == AdapterKind::Ftdi ? devicesim::LinkModel::FtdiAdapter()
+                                                                                   : devicesim::LinkModel::MakersInterface();
+        });
+    }
     std::printf("pelkor-devicesim (pid %d): %s på %s\n", int(::getpid()),
                 parsed.options.family == devicesim::Family::Pelkor ? "Pelkor" : "Vigilnav", qPrintable(emulator->NodePath()));
     std::printf("Installationsinställningar i %s:\n%s", qPrintable(iniPath), qPrintable(emulator->InstallationIni()));
@@ -125,6 +155,7 @@ int main(int argc, char** argv)
     while (sigwait(&handled, &received) == 0) {
         if (received == SIGUSR1) {
             emulator->Unplug();
+            saveMemory();
             std::printf("enheten urdragen\n");
         } else if (received == SIGUSR2) {
             emulator->Replug();
@@ -134,6 +165,7 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    saveMemory();
     emulator.reset();
     // A root the emulator created for itself goes with it; in a given root only its own files go.
     if (!parsed.options.root.isEmpty()) {
