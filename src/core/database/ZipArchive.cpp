@@ -1,0 +1,251 @@
+#include "database/ZipArchive.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+uint32_t Le(const QByteArray& d, qsizetype at, int width)
+{
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(d[at + i]);
+    return v;
+}
+
+uint64_t Le64(const QByteArray& d, qsizetype at)
+{
+    return (static_cast<uint64_t>(Le(d, at + 4, 4)) << 32) | Le(d, at, 4);
+}
+
+constexpr uint32_t EndOfDirectorySig = 0x06054b50;
+constexpr uint32_t Zip64LocatorSig = 0x07064b50;
+constexpr uint32_t Zip64EndOfDirectorySig = 0x06064b50;
+constexpr uint32_t DirectoryEntrySig = 0x02014b50;
+constexpr qsizetype EndOfDirectorySize = 22;
+constexpr qsizetype DirectoryEntrySize = 46;
+
+struct RawEntry {
+    QByteArray Name;
+    uint32_t DosDateTime = 0;
+};
+
+// libzip converts the DOS stamp to a time_t through the local time zone, which loses impossible
+// dates and shifts times inside a daylight-saving gap. The raw stamp lives in the central
+// directory, which this walks; libzip has already validated the archive, so any disagreement here
+// is treated as damage.
+bool ReadCentralDirectory(const QByteArray& d, std::vector<RawEntry>& entries)
+{
+    const qsizetype size = d.size();
+    if (size < EndOfDirectorySize)
+        return false;
+    qsizetype eocd = -1;
+    const qsizetype lowest = std::max<qsizetype>(0, size - EndOfDirectorySize - 0xFFFF);
+    for (qsizetype p = size - EndOfDirectorySize; p >= lowest; --p) {
+        if (Le(d, p, 4) == EndOfDirectorySig) {
+            eocd = p;
+            break;
+        }
+    }
+    if (eocd < 0)
+        return false;
+    uint64_t count = Le(d, eocd + 10, 2);
+    uint64_t offset = Le(d, eocd + 16, 4);
+    if (eocd >= 20 && Le(d, eocd - 20, 4) == Zip64LocatorSig) {
+        const uint64_t z64 = Le64(d, eocd - 20 + 8);
+        if (z64 > static_cast<uint64_t>(size) - 56 || Le(d, static_cast<qsizetype>(z64), 4) != Zip64EndOfDirectorySig)
+            return false;
+        count = Le64(d, static_cast<qsizetype>(z64) + 32);
+        offset = Le64(d, static_cast<qsizetype>(z64) + 48);
+    }
+    entries.clear();
+    uint64_t p = offset;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (p + DirectoryEntrySize > static_cast<uint64_t>(size))
+            return false;
+        const auto at = static_cast<qsizetype>(p);
+        if (Le(d, at, 4) != DirectoryEntrySig)
+            return false;
+        const uint32_t nameLen = Le(d, at + 28, 2);
+        const uint32_t extraLen = Le(d, at + 30, 2);
+        const uint32_t commentLen = Le(d, at + 32, 2);
+        const uint64_t next = p + DirectoryEntrySize + nameLen + extraLen + commentLen;
+        if (next > static_cast<uint64_t>(size))
+            return false;
+        RawEntry e;
+        e.Name = d.mid(at + DirectoryEntrySize, nameLen);
+        e.DosDateTime = (Le(d, at + 14, 2) << 16) | Le(d, at + 12, 2);
+        entries.push_back(std::move(e));
+        p = next;
+    }
+    return true;
+}
+
+QString ZipErrorText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+} // namespace
+
+ZipArchive::ZipArchive() = default;
+
+ZipArchive::~ZipArchive()
+{
+    Close();
+}
+
+void ZipArchive::Close()
+{
+    if (FZip != nullptr)
+        zip_discard(FZip);
+    FZip = nullptr;
+    FMembers.clear();
+    FData.clear();
+}
+
+bool ZipArchive::Open(const QByteArray& data)
+{
+    Close();
+    ErrorString.clear();
+    FData = data;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(FData.constData(), static_cast<zip_uint64_t>(FData.size()), 0, &error);
+    if (source != nullptr) {
+        FZip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (FZip == nullptr)
+            zip_source_free(source);
+    }
+    if (FZip == nullptr) {
+        ErrorString = QStringLiteral("Arkivet kan inte öppnas: %1").arg(ZipErrorText(&error));
+        zip_error_fini(&error);
+        Close();
+        return false;
+    }
+    zip_error_fini(&error);
+
+    std::vector<RawEntry> raw;
+    const zip_int64_t count = zip_get_num_entries(FZip, 0);
+    if (!ReadCentralDirectory(FData, raw) || static_cast<zip_int64_t>(raw.size()) != count) {
+        ErrorString = QStringLiteral("Arkivets innehållsförteckning är skadad");
+        Close();
+        return false;
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        const char* rawName = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (zip_stat_index(FZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || rawName == nullptr
+            || raw[static_cast<size_t>(i)].Name != QByteArray(rawName) || !(st.valid & ZIP_STAT_SIZE)) {
+            ErrorString = QStringLiteral("Arkivets innehållsförteckning är skadad");
+            Close();
+            return false;
+        }
+        ZipMemberInfo m;
+        m.Name = QString::fromUtf8(zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
+        m.DosDateTime = raw[static_cast<size_t>(i)].DosDateTime;
+        m.UncompressedSize = st.size;
+        FMembers.push_back(std::move(m));
+    }
+    return true;
+}
+
+int ZipArchive::Count() const
+{
+    return static_cast<int>(FMembers.size());
+}
+
+const ZipMemberInfo& ZipArchive::Member(int index) const
+{
+    return FMembers.at(static_cast<size_t>(index));
+}
+
+int ZipArchive::IndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < FMembers.size(); ++i)
+        if (FMembers[i].Name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ZipArchive::ExtractInto(int index, uint8_t* dest, uint32_t capacity, uint32_t& length)
+{
+    length = 0;
+    ErrorString.clear();
+    if (FZip == nullptr || index < 0 || index >= Count()) {
+        ErrorString = QStringLiteral("Filen saknas i arkivet");
+        return false;
+    }
+    zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(index), 0);
+    if (file == nullptr) {
+        ErrorString = QStringLiteral("Filen i arkivet kan inte läsas: %1").arg(ZipErrorText(zip_get_error(FZip)));
+        return false;
+    }
+    // Read in pieces straight into the destination; one probe byte past the capacity tells an
+    // oversized member from one that fills it exactly, without ever holding more.
+    constexpr uint32_t Piece = 256 * 1024;
+    bool ok = true;
+    for (;;) {
+        uint8_t probe = 0;
+        const uint32_t room = capacity - length;
+        uint8_t* target = room > 0 ? dest + length : &probe;
+        const zip_int64_t n = zip_fread(file, target, room > 0 ? std::min(room, Piece) : 1);
+        if (n < 0) {
+            ErrorString = QStringLiteral("Filen i arkivet är skadad: %1").arg(ZipErrorText(zip_file_get_error(file)));
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (room == 0) {
+            const uint64_t stated = FMembers[static_cast<size_t>(index)].UncompressedSize;
+            ErrorString = stated <= capacity ? QStringLiteral("Filen i arkivet har fel storlek")
+                                            : QStringLiteral("Filen i arkivet är större än %1 byte").arg(capacity);
+            ok = false;
+            break;
+        }
+        length += static_cast<uint32_t>(n);
+    }
+    zip_fclose(file);
+    if (ok && length != FMembers[static_cast<size_t>(index)].UncompressedSize) {
+        ErrorString = QStringLiteral("Filen i arkivet har fel storlek");
+        ok = false;
+    }
+    return ok;
+}
+
+bool ZipArchive::Extract(int index, std::vector<uint8_t>& out, uint32_t capacity)
+{
+    out.clear();
+    if (index < 0 || index >= Count()) {
+        ErrorString = QStringLiteral("Filen saknas i arkivet");
+        return false;
+    }
+    out.resize(std::min<uint64_t>(FMembers[static_cast<size_t>(index)].UncompressedSize, capacity));
+    uint32_t length = 0;
+    if (!ExtractInto(index, out.data(), static_cast<uint32_t>(out.size()), length)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+QDateTime ZipFileDateToDateTime(uint32_t ZipFileDate)
+{
+    const int year = static_cast<int>(ZipFileDate >> 25) + 1980;
+    const int month = static_cast<int>((ZipFileDate >> 21) & 0x0F);
+    const int day = static_cast<int>((ZipFileDate >> 16) & 0x1F);
+    const int hour = static_cast<int>((ZipFileDate >> 11) & 0x1F);
+    const int minute = static_cast<int>((ZipFileDate >> 5) & 0x3F);
+    const int second = 2 * static_cast<int>(ZipFileDate & 0x1F);
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        throw std::invalid_argument(QStringLiteral("Ogiltigt datum i zip-arkivet: %1")
+                                        .arg(ZipFileDate, 8, 16, QLatin1Char('0'))
+                                        .toStdString());
+    return QDateTime(date, time);
+}
