@@ -67,12 +67,12 @@ void TVigilPelkor::ShowMapDataStruct(const QString& Name, const MapDataStruct& M
 
 bool TVigilPelkor::LoadUsedFlash(uint8_t* buffer)
 {
-    if (IsPelkor && LoadPelkorFlashMap(0, nullptr)) {
-        if (!ReadFlash(0, PelkorFlashFirstFree, buffer))
-            return false;
-        const MapDataStruct log = PelkorFlashRecord.Log;
-        return !log.InUse || ReadFlash(log.Start, log.Stop - log.Start + 1, buffer + log.Start);
-    }
     // A unit without a readable map (and every Vigilnav) is read whole.
-    return ReadFlash(0, flashsize, buffer);
+    const std::vector<FlashBlock> ranges = IsPelkor && LoadPelkorFlashMap(0, nullptr)
+        ? UsedFlashRanges(FlashMapState)
+        : std::vector<FlashBlock>{{0, 0, flashsize}};
+    for (const FlashBlock& range : ranges)
+        if (!ReadFlash(range.address, range.length, buffer + range.offset))
+            return false;
+    return true;
 }

@@ -208,3 +208,14 @@ QStringList PelkorFlashMapListing(const PelkorFlashMapState& state)
         lines += MapDataStructLines(QString::fromUtf8(slot.label), state.PelkorFlashRecord.*(slot.slot));
     return lines;
 }
+
+std::vector<FlashBlock> UsedFlashRanges(const PelkorFlashMapState& state)
+{
+    std::vector<FlashBlock> ranges;
+    if (state.PelkorFlashFirstFree > 0)
+        ranges.push_back({0, 0, state.PelkorFlashFirstFree});
+    const MapDataStruct& log = state.PelkorFlashRecord.Log;
+    if (log.InUse)
+        ranges.push_back({log.Start, log.Start, log.Stop - log.Start + 1});
+    return ranges;
+}
