@@ -216,3 +216,40 @@ TEST(FlashCancel, StopsAtABlockBoundaryWithoutAMessage)
 }
 
 } // namespace
+
+namespace {
+
+class BarSink : public ReportSink {
+public:
+    std::vector<std::pair<qint64, qint64>> bars;
+    void Log(const QString&) override {}
+    void LogClear() override {}
+    void SetLabel(const QString&) override {}
+    void SetBar(qint64 value, qint64 max) override { bars.emplace_back(value, max); }
+    void UI(const std::function<void()>& procedure) override { procedure(); }
+};
+
+TEST(FlashProgress, RunsFromTheStartToTheWholeCount)
+{
+    FlashRig rig(PelkorChecked);
+    BarSink sink;
+    rig.d.SetReporting(&sink);
+    const auto source = Pattern(1500, 1);
+    ASSERT_TRUE(rig.d.ProgramFlash(100, 1500, source.data(), true));
+    ASSERT_GE(sink.bars.size(), 4u);
+    EXPECT_EQ(sink.bars.front(), (std::pair<qint64, qint64>{0, 1500}));
+    EXPECT_EQ(sink.bars.back(), (std::pair<qint64, qint64>{1500, 1500}));
+    // the read-back for verification reports from 0 again
+    EXPECT_NE(std::find(sink.bars.begin() + 1, sink.bars.end(), std::pair<qint64, qint64>{0, 1500}), sink.bars.end());
+
+    FlashRig vigilnav(VigilnavMaker);
+    BarSink readSink;
+    vigilnav.d.SetReporting(&readSink);
+    std::vector<uint8_t> into(1500);
+    ASSERT_TRUE(vigilnav.d.ReadFlash(0, 1500, into.data()));
+    ASSERT_FALSE(readSink.bars.empty());
+    EXPECT_EQ(readSink.bars.back(), (std::pair<qint64, qint64>{1500, 1500}));
+    EXPECT_TRUE(std::is_sorted(readSink.bars.begin(), readSink.bars.end()));
+}
+
+} // namespace
