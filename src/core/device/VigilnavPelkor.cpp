@@ -12,4 +12,7 @@ TVigilPelkor::TVigilPelkor()
     WebServer = InstallationSettings::Current().WebServer;
 }
 
-TVigilPelkor::~TVigilPelkor() = default;
+TVigilPelkor::~TVigilPelkor()
+{
+    Disconnect();
+}

@@ -3,6 +3,11 @@
 #include "app/ReportSink.h"
 #include "database/PositionRecords.h"
 #include "database/SpeedCodes.h"
+#include "device/BitOps.h"
+#include "device/Pelkor.Structs.h"
+#include "device/Vigilnav.Structs.h"
+#include "settings/EepromData.h"
+#include "settings/VigilnavRecords.h"
 #include "flash/Pelkor.MapData.h"
 #include "serial/Solcom.h"
 
@@ -13,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -105,11 +111,81 @@ public:
     // ---- end of framing ----
 
     // ---- Identity, attach, detach (device/) ----
+    // Attaches and identifies; True when a device of a wanted family is in command mode. A failed
+    // attach always ends detached.
+    bool Connect(bool LookForPelkor, bool LookForVigilnav, bool LookForOldVigilnav, bool IgnoreOldErrors);
+    // Returns the device to normal operation and closes the port; True if nothing was connected.
+    bool Disconnect();
+    // Pelkor: the boot-loader record's serial; Vigilnav: CheckNum; 1 when neither or unreadable.
+    uint64_t GetSerial();
+    bool LoadPelkorProgramFlashData();
+    // Presence test for the watcher: asks the system for the adapter, never opens the port.
+    bool IsAttached(bool SamePort);
 
+    static constexpr bool GetBit(uint32_t aValue, uint8_t Bit) { return ::GetBit(aValue, Bit); }
+    static constexpr uint32_t SetBit(uint32_t aValue, uint8_t Bit) { return ::SetBit(aValue, Bit); }
+    static constexpr uint32_t ClearBit(uint32_t aValue, uint8_t Bit) { return ::ClearBit(aValue, Bit); }
+    static constexpr uint32_t UpdateBit(uint32_t aValue, uint8_t Bit, bool NewValue)
+    {
+        return ::UpdateBit(aValue, Bit, NewValue);
+    }
+
+    uint32_t init_bps = 300;
+    QDateTime LatestLogg = NoLogDate();
+    int32_t PelkorAttachError = 0;
+    int32_t VigilnavAttachError = 0;
+    int32_t GeneralAttachError = 0;
+    QString Portname;
+    QString LastPortname;
+    QString AttachedPort;
+    QStringList BannedList;
+    QString MemoryTypeString;
+    QString UnitNameString;
+    QString UnitVersionString;
+    QString VersionType;
+    PELKOR_TYPE Pelkor_Type{};
+    D18 Vigilnav_Type{};
+    BL Pelkor300{};
+    int32_t MaxCam = 0;
+    // The calendar day the week roll-over corrections count from; replaceable for tests.
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
+
+    // LatestLogg when the device reported no drive-log entry.
+    static QDateTime NoLogDate() { return QDateTime(QDate(1971, 8, 17), QTime(0, 0), Qt::UTC); }
+
+private:
+    void ResetIdentity();
+    bool ProbePelkor(bool IgnoreOldErrors);
+    void DescribePelkor();
+    bool ProbeVigilnav(bool LookForOldVigilnav);
+    bool WakeOldVigilnav();
+    bool FindVigilnavOnMakersInterface();
+    bool ReadVigilnavIdentity(D18& identity);
+    bool SpeedUpOldVigilnav();
+    void DescribeVigilnav();
+    bool FailVigilnavAttach(int32_t attachError);
+    bool RestoreOldVigilnavSpeed();
+    void SendVigilnavDivisor(uint8_t divisor);
+
+public:
     // ---- end of identity ----
 
     // ---- EEPROM images (device/) ----
+    EEPROM_data PelkorEE{};
+    // The Vigilnav EEPROM record: the first 45 of the 128 bytes the device sends; the rest means
+    // nothing to this program.
+    VIGILNAVEE_STRUCT VigilnavEE{};
+    // A loaded Pelkor image showed the device's date fault (March of a year after 2059).
+    bool Date7168Bug = false;
 
+    bool LoadPelkorEE(bool Checksum);
+    // source 0 reads the device; any other source takes 256 bytes from buffer.
+    bool LoadPelkorEE(bool Checksum, uint8_t source, const uint8_t* buffer);
+    bool SavePelkorEE();
+    bool LoadVigilnavEE();
+    // source 0 reads the device ("&J"); any other source takes eepromsize bytes from buffer.
+    bool LoadVigilnavEE(uint8_t source, const uint8_t* buffer);
+    bool SaveVigilnavEE();
     // ---- end of EEPROM images ----
 
     // ---- Flash block access and flash area map (flash/) ----

@@ -1,0 +1,71 @@
+#include "device/VigilnavPelkor.h"
+
+#include "device/EepromRules.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+// Images of 256 bytes or more travel with 16-bit start and count ("*u", "*t").
+constexpr uint16_t WideTransfer = 256;
+constexpr uint8_t FromDevice = 0;
+} // namespace
+
+bool TVigilPelkor::LoadPelkorEE(bool Checksum)
+{
+    return LoadPelkorEE(Checksum, FromDevice, nullptr);
+}
+
+bool TVigilPelkor::LoadPelkorEE(bool Checksum, uint8_t source, const uint8_t* buffer)
+{
+    const uint8_t* data = buffer;
+    if (source == FromDevice) {
+        if (eepromsize < WideTransfer) {
+            AddPelkorCommand('g');
+            AddPelkorChar(0);
+            AddPelkorChar(static_cast<uint8_t>(eepromsize));
+        } else {
+            AddPelkorCommand('u');
+            AddPelkor16int(0);
+            AddPelkor16int(eepromsize);
+        }
+        if (!SendCommand() || ReceiveData(eepromsize + 1u) == 0)
+            return false;
+        if (!GetPelkorAckNack(true, false, false, InBuffer[eepromsize]))
+            return false;
+        data = &InBuffer[0];
+    } else if (data == nullptr) {
+        return false;
+    }
+
+    // A 128-byte device has no upper half: it reads as zeros in memory.
+    std::array<uint8_t, PelkorImageSize> image{};
+    std::copy_n(data, eepromsize == 128 ? 128 : PelkorImageSize, image.begin());
+    if (Checksum && !PelkorChecksumsValid(image, VerHi, VerLo))
+        return false;
+    std::copy(image.begin(), image.end(), PelkorEE._byte().begin());
+
+    if (IsDate7168Bug(PelkorEE.Year, PelkorEE.Month))
+        Date7168Bug = true;
+    CorrectDeviceDate(PelkorEE.Year, PelkorEE.Month, PelkorEE.Day, Today());
+    return true;
+}
+
+bool TVigilPelkor::SavePelkorEE()
+{
+    StampPelkorChecksums(PelkorEE._byte(), VerHi, VerLo, eepromsize);
+    if (eepromsize < WideTransfer) {
+        AddPelkorCommand('f');
+        AddPelkorChar(0);
+        AddPelkorChar(static_cast<uint8_t>(eepromsize));
+        AddPelkorData(PelkorEE._byte().data(), eepromsize);
+    } else {
+        AddPelkorCommand('t');
+        AddPelkor16int(0);
+        AddPelkor16int(PelkorImageSize);
+        AddPelkorData(PelkorEE._byte().data(), PelkorImageSize);
+    }
+    if (!SendCommand())
+        return false;
+    return GetPelkorAckNack(true, false, true, 0);
+}
