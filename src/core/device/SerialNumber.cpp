@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint32_t BootLoaderRecordBytes = sizeof(BL);
+constexpr int32_t BootLoaderRecordBytes = sizeof(BL);
 constexpr uint64_t UnknownSerial = 1;
 } // namespace
 

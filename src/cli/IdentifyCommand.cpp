@@ -1,0 +1,94 @@
+#include "CliCommand.h"
+
+#include "device/IdentityLine.h"
+#include "device/VigilnavPelkor.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+void printLine(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Everything support asks for when a device will not identify: the attach-error fields, the
+// protocol error and the capability flags and geometry the attach derived.
+void printDiagnostics(const TVigilPelkor& d)
+{
+    printLine(QStringLiteral("Port: %1 (senast identifierad: %2), init_bps %3")
+                  .arg(d.Portname.isEmpty() ? d.Port->Portname : d.Portname, d.LastPortname)
+                  .arg(d.init_bps));
+    printLine(QStringLiteral("PelkorAttachError %1, VigilnavAttachError %2, GeneralAttachError %3")
+                  .arg(d.PelkorAttachError)
+                  .arg(d.VigilnavAttachError)
+                  .arg(d.GeneralAttachError));
+    printLine(QStringLiteral("Error %1: %2").arg(d.Error).arg(d.ErrorString));
+    const std::pair<const char*, bool> flags[] = {
+        {"IsPelkor", d.IsPelkor},
+        {"IsVigilnav", d.IsVigilnav},
+        {"IsLogger", d.IsLogger},
+        {"IsCam", d.IsCam},
+        {"IsGPRS", d.IsGPRS},
+        {"IsWIFI", d.IsWIFI},
+        {"IsBLE", d.IsBLE},
+        {"IsPic32", d.IsPic32},
+        {"IsPayStation", d.IsPayStation},
+        {"IsGPSTalkCapable", d.IsGPSTalkCapable},
+        {"IsFirmwareUpdateable", d.IsFirmwareUpdateable},
+        {"IsFlashChecksum", d.IsFlashChecksum},
+    };
+    QStringList set;
+    for (const auto& [name, value] : flags) {
+        if (value)
+            set << QString::fromLatin1(name);
+    }
+    printLine(QStringLiteral("Flaggor: %1").arg(set.isEmpty() ? QStringLiteral("-") : set.join(QLatin1Char(' '))));
+    printLine(QStringLiteral("IsModel %1, version %2.%3 %4, pagesize %5, pages %6, flashsize %7, eepromsize %8, MaxCam %9")
+                  .arg(d.IsModel)
+                  .arg(d.VerHi)
+                  .arg(d.VerLo)
+                  .arg(d.VersionType)
+                  .arg(d.pagesize)
+                  .arg(d.pages)
+                  .arg(d.flashsize)
+                  .arg(d.eepromsize)
+                  .arg(d.MaxCam));
+    printLine(QStringLiteral("LatestLogg %1").arg(d.LatestLogg.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+}
+
+int identify(CliContext& context)
+{
+    bool verbose = false;
+    for (const QString& arg : std::as_const(context.args)) {
+        if (arg != QStringLiteral("--verbose")) {
+            std::fprintf(stderr, "pelkorloader-cli identify: okänt val %s\n", arg.toUtf8().constData());
+            return 2;
+        }
+        verbose = true;
+    }
+
+    TVigilPelkor device;
+    if (!device.Connect(true, true, true, true)) {
+        printLine(QStringLiteral("Kan ej hitta enheten..."));
+        if (verbose)
+            printDiagnostics(device);
+        return 1;
+    }
+    const uint64_t serial = device.GetSerial();
+    printLine(IdentityLine(device, SerialText(serial, device.IsVigilnav)));
+    if (verbose)
+        printDiagnostics(device);
+    if (!device.Disconnect()) {
+        printLine(QStringLiteral("Fel vid nedkoppling av enheten"));
+        return 1;
+    }
+    return 0;
+}
+
+const CliCommandRegistration registration(QStringLiteral("identify"), QStringLiteral("identify [--verbose]"), identify);
+
+} // namespace
