@@ -4,6 +4,7 @@
 #include "DeviceEmulator.h"
 #include "DeviceMemoryFile.h"
 #include "FlashMemory.h"
+#include "ProfileOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,7 @@ void printHelp()
     std::printf(
         "användning: pelkor-devicesim [--family pelkor|vigilnav] [--adapter maker|ftdi] [--root MAPP] [--tty NAMN]\n"
         "                        [--memory FIL] [--link on|off]\n"
+        "                        [enhetens slag och fel, se nedan]\n"
         "\n"
         "Startar en emulerad Pelkor- eller Vigilnav-enhet på en pseudoterminal. Den syns för\n"
         "PelkorLoader som en USB-serieadapter (tillverkarens 04d8:ff16 eller FTDI 0403:6001)\n"
@@ -50,20 +52,25 @@ void printHelp()
         "\n"
         "Emulatorn kör tills den avbryts (Ctrl-C, SIGINT eller SIGTERM) och städar då bort sitt träd.\n"
         "  kill -USR1 PID   drar ur enheten (noden och sysfs-posterna försvinner, linjen stängs)\n"
-        "  kill -USR2 PID   sätter i den igen\n");
+        "  kill -USR2 PID   sätter i den igen\n"
+        "\n");
+    std::fputs(devicesim::ProfileOptionsHelp(), stdout);
 }
 
 struct Arguments {
     devicesim::EmulatorOptions options;
+    devicesim::DeviceProfile profile;
     bool help = false;
     QString memoryFile;
     bool linkModel = false;
     QString error;
 };
 
-Arguments parse(const QStringList& args)
+Arguments parse(QStringList args)
 {
     Arguments parsed;
+    if (!devicesim::TakeProfileOptions(args, parsed.options, parsed.profile, parsed.error))
+        return parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& option = args[i];
         if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
@@ -123,6 +130,7 @@ int main(int argc, char** argv)
     QString iniPath;
     try {
         emulator = std::make_unique<devicesim::DeviceEmulator>(parsed.options);
+        devicesim::ApplyProfile(*emulator, parsed.profile);
         iniPath = emulator->WriteInstallationFile();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());

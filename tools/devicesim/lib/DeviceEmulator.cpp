@@ -87,6 +87,7 @@ void DeviceEmulator::start()
     {
         std::lock_guard lock(mutex);
         state.commandMode = false;
+        state.listenSpeed = state.powerOnSpeed;
         pelkorParser.Reset();
         vigilnavParser.Reset();
         outgoing.clear();
@@ -253,6 +254,7 @@ void DeviceEmulator::receive(const uint8_t* bytes, size_t count, Clock::time_poi
 {
     forgetStalledFrame(now);
     lastByte = now;
+    state.lineSpeed = pty->LineSpeed();
     for (size_t i = 0; i < count; ++i) {
         const std::optional<ReceivedCommand> command = options.family == Family::Pelkor
             ? pelkorParser.Feed(bytes[i], table)
@@ -267,6 +269,8 @@ void DeviceEmulator::dispatch(const ReceivedCommand& command, Clock::time_point 
     const bool pelkor = options.family == Family::Pelkor;
     // Outside command mode a Pelkor listens for nothing but "*a".
     if (pelkor && !state.commandMode && command.args.letter != 'a')
+        return;
+    if (state.listenSpeed != 0 && state.lineSpeed != state.listenSpeed)
         return;
 
     std::vector<uint8_t> record{static_cast<uint8_t>(command.args.letter)};
@@ -291,7 +295,7 @@ void DeviceEmulator::dispatch(const ReceivedCommand& command, Clock::time_point 
         }
     }
     if (!wire.empty())
-        pending.push_back(Pending{now + answer.delay, std::move(wire)});
+        pending.push_back(Pending{now + answer.delay + state.answerDelay, std::move(wire)});
 }
 
 void DeviceEmulator::produce(Clock::time_point now)

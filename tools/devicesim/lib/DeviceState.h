@@ -3,6 +3,7 @@
 #include "serial/SerialAdapters.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,6 +37,14 @@ public:
     // The 6 identity bytes "*a" answers with, and the status "&A" answers with.
     std::array<uint8_t, 6> pelkorIdentity{};
     uint8_t vigilnavAttachStatus = 0;
+    // The speed the program's side of the line was set to when the last command arrived.
+    uint32_t lineSpeed = 0;
+    // The speed the device listens at; 0 hears every speed. Commands sent at another speed
+    // arrive garbled and are ignored. Plugging in restores powerOnSpeed.
+    uint32_t listenSpeed = 0;
+    uint32_t powerOnSpeed = 0;
+    // Added to every answer: a device that answers slowly.
+    std::chrono::milliseconds answerDelay{0};
     // Every command received, in order: the letter followed by its argument bytes.
     std::vector<std::vector<uint8_t>> received;
 

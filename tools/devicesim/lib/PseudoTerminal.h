@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace devicesim {
 
 // One pseudo-terminal pair. The device side is the master; the slave path is what the program
@@ -15,6 +17,8 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     int Master() const { return master; }
+    // The line speed the program last set on its side (0 when it cannot be read).
+    uint32_t LineSpeed() const;
     QString SlavePath() const { return slavePath; }
 
 private:
