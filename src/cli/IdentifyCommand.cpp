@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "ConsoleReportSink.h"
 
 #include "device/IdentityLine.h"
 #include "device/VigilnavPelkor.h"
@@ -8,25 +9,18 @@
 
 namespace {
 
-void printLine(const QString& line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 // Everything support asks for when a device will not identify: the attach-error fields, the
 // protocol error and the capability flags and geometry the attach derived.
-void printDiagnostics(const TVigilPelkor& d)
+void printDiagnostics(ReportSink& out, const TVigilPelkor& d)
 {
-    printLine(QStringLiteral("Port: %1 (senast identifierad: %2), init_bps %3")
+    out.Log(QStringLiteral("Port: %1 (senast identifierad: %2), init_bps %3")
                   .arg(d.Portname.isEmpty() ? d.Port->Portname : d.Portname, d.LastPortname)
                   .arg(d.init_bps));
-    printLine(QStringLiteral("PelkorAttachError %1, VigilnavAttachError %2, GeneralAttachError %3")
+    out.Log(QStringLiteral("PelkorAttachError %1, VigilnavAttachError %2, GeneralAttachError %3")
                   .arg(d.PelkorAttachError)
                   .arg(d.VigilnavAttachError)
                   .arg(d.GeneralAttachError));
-    printLine(QStringLiteral("Error %1: %2").arg(d.Error).arg(d.ErrorString));
+    out.Log(QStringLiteral("Error %1: %2").arg(d.Error).arg(d.ErrorString));
     const std::pair<const char*, bool> flags[] = {
         {"IsPelkor", d.IsPelkor},
         {"IsVigilnav", d.IsVigilnav},
@@ -46,8 +40,8 @@ void printDiagnostics(const TVigilPelkor& d)
         if (value)
             set << QString::fromLatin1(name);
     }
-    printLine(QStringLiteral("Flaggor: %1").arg(set.isEmpty() ? QStringLiteral("-") : set.join(QLatin1Char(' '))));
-    printLine(QStringLiteral("IsModel %1, version %2.%3 %4, pagesize %5, pages %6, flashsize %7, eepromsize %8, MaxCam %9")
+    out.Log(QStringLiteral("Flaggor: %1").arg(set.isEmpty() ? QStringLiteral("-") : set.join(QLatin1Char(' '))));
+    out.Log(QStringLiteral("IsModel %1, version %2.%3 %4, pagesize %5, pages %6, flashsize %7, eepromsize %8, MaxCam %9")
                   .arg(d.IsModel)
                   .arg(d.VerHi)
                   .arg(d.VerLo)
@@ -57,7 +51,7 @@ void printDiagnostics(const TVigilPelkor& d)
                   .arg(d.flashsize)
                   .arg(d.eepromsize)
                   .arg(d.MaxCam));
-    printLine(QStringLiteral("LatestLogg %1").arg(d.LatestLogg.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    out.Log(QStringLiteral("LatestLogg %1").arg(d.LatestLogg.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 int identify(CliContext& context)
@@ -71,19 +65,21 @@ int identify(CliContext& context)
         verbose = true;
     }
 
+    ConsoleReportSink out;
     TVigilPelkor device;
+    device.SetReporting(&out);
     if (!device.Connect(true, true, true, true)) {
-        printLine(QStringLiteral("Kan ej hitta enheten..."));
+        out.Log(QStringLiteral("Kan ej hitta enheten..."));
         if (verbose)
-            printDiagnostics(device);
+            printDiagnostics(out, device);
         return 1;
     }
     const uint64_t serial = device.GetSerial();
-    printLine(IdentityLine(device, SerialText(serial, device.IsVigilnav)));
+    out.Log(IdentityLine(device, SerialText(serial, device.IsVigilnav)));
     if (verbose)
-        printDiagnostics(device);
+        printDiagnostics(out, device);
     if (!device.Disconnect()) {
-        printLine(QStringLiteral("Fel vid nedkoppling av enheten"));
+        out.Log(QStringLiteral("Fel vid nedkoppling av enheten"));
         return 1;
     }
     return 0;

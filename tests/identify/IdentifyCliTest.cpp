@@ -1,0 +1,97 @@
+#include "QtPrinters.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// pelkor-devicesim running in its own folder, stopped (and its tree removed) at the end.
+class RunningEmulator {
+public:
+    explicit RunningEmulator(const QStringList& kind)
+    {
+        process.setProgram(QStringLiteral(PELKOR_DEVICESIM_PATH));
+        process.setArguments(QStringList{QStringLiteral("--root"), root.path()} + kind);
+        process.start();
+        process.waitForReadyRead(10000); // the start-up lines come once it is plugged in
+    }
+    ~RunningEmulator()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+    QString Installation() const { return root.filePath(QStringLiteral("installation.ini")); }
+
+private:
+    QTemporaryDir root;
+    QProcess process;
+};
+
+struct CliResult {
+    int exitCode;
+    QStringList lines;
+};
+
+CliResult identify(const QString& installation, const QStringList& extra = {})
+{
+    QProcess cli;
+    cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
+              QStringList{QStringLiteral("--installation"), installation, QStringLiteral("identify")} + extra);
+    // Generous: the slowest attach probes for a few seconds.
+    if (!cli.waitForFinished(60000)) {
+        cli.kill();
+        cli.waitForFinished();
+        return {-1, {}};
+    }
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+TEST(IdentifyCli, PrintsTheStatusLine)
+{
+    struct Case {
+        QStringList kind;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--memory", "64", "--logger", "--cam", "--version", "2.1", "--serial", "0x0123456789ABCDEF"},
+         "Pelkor 2.1 Logger Cam, 64Mbit, ID: 0x0123456789ABCDEF"},
+        {{"--memory", "32", "--version", "1.8", "--build", "b3", "--serial", "255"}, "Pelkor 1.8 beta 3, 32Mbit, ID: 0x00000000000000FF"},
+        {{"--model", "3", "--serial", "4711"}, "Vigilnav 3.1 (Modell 3) 0x05, AT45DB041, ID: 4711"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RunningEmulator emulator(c.kind);
+        const CliResult result = identify(emulator.Installation());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.lines, QStringList{QString::fromUtf8(c.line)});
+    }
+}
+
+TEST(IdentifyCli, NoDeviceAndVerboseDiagnostics)
+{
+    QTemporaryDir empty;
+    const QString installation = empty.filePath(QStringLiteral("installation.ini"));
+    QFile file(installation);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Device]\nSysfsRoot=%1/sys\nDevRoot=%1/dev\n").arg(empty.path()).toUtf8());
+    file.close();
+    const CliResult none = identify(installation);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.lines, QStringList{QStringLiteral("Kan ej hitta enheten...")});
+
+    RunningEmulator refusing({QStringLiteral("--refuse-attach")});
+    const CliResult verbose = identify(refusing.Installation(), {QStringLiteral("--verbose")});
+    EXPECT_EQ(verbose.exitCode, 1);
+    ASSERT_FALSE(verbose.lines.isEmpty());
+    EXPECT_EQ(verbose.lines.first(), QStringLiteral("Kan ej hitta enheten..."));
+    EXPECT_TRUE(verbose.lines.contains(QStringLiteral("PelkorAttachError -3, VigilnavAttachError -1, GeneralAttachError 0")))
+        << verbose.lines.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(identify(installation, {QStringLiteral("--bogus")}).exitCode, 2);
+}
+
+} // namespace

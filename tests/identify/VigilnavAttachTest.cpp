@@ -1,0 +1,107 @@
+#include "ProfiledDevice.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using devicesim::DeviceProfile;
+
+struct FtdiCase {
+    const char* title;
+    uint8_t verHi, verLo;
+    uint32_t baud;
+    const char* version;
+    int model;
+    bool updateable;
+    uint16_t eepromsize;
+    bool gpsTalk;
+};
+
+void PrintTo(const FtdiCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class VigilnavBehindFtdi : public testing::TestWithParam<FtdiCase> {};
+
+TEST_P(VigilnavBehindFtdi, FirmwareDecidesCapabilitiesAndTheSpeedIsRestored)
+{
+    const FtdiCase& c = GetParam();
+    DeviceProfile profile;
+    profile.verHi = c.verHi;
+    profile.verLo = c.verLo;
+    profile.ftdiBaud = c.baud;
+    ProfiledDevice dev(profile, VigilnavOn(AdapterKind::Ftdi));
+    ASSERT_TRUE(dev.Attach()) << dev.device->VigilnavAttachError;
+    const TVigilPelkor& d = *dev.device;
+    EXPECT_TRUE(d.IsVigilnav);
+    EXPECT_FALSE(d.IsPelkor);
+    EXPECT_TRUE(d.IsCam);
+    EXPECT_EQ(d.init_bps, c.baud);
+    EXPECT_EQ(d.UnitNameString, QStringLiteral("Vigilnav"));
+    EXPECT_EQ(d.UnitVersionString, QString::fromUtf8(c.version));
+    EXPECT_EQ(d.IsModel, c.model);
+    EXPECT_EQ(d.IsFirmwareUpdateable, c.updateable);
+    EXPECT_EQ(d.eepromsize, c.eepromsize);
+    EXPECT_EQ(d.IsGPSTalkCapable, c.gpsTalk);
+    EXPECT_EQ(d.Port->CurrentBaudrate, 250000u);
+    EXPECT_EQ(dev.emulator.WithState([](devicesim::DeviceState& s) { return s.listenSpeed; }), 250000u);
+    EXPECT_EQ(dev.device->GetSerial(), profile.checkNum);
+
+    ASSERT_TRUE(dev.device->Disconnect());
+    EXPECT_TRUE(dev.Detached());
+    EXPECT_EQ(dev.device->LastPortname, dev.emulator.NodePath());
+    EXPECT_EQ(dev.emulator.WithState([](devicesim::DeviceState& s) { return s.listenSpeed; }), c.baud);
+    EXPECT_EQ(dev.Received().back(), std::vector<uint8_t>{'D'});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, VigilnavBehindFtdi,
+    testing::Values(FtdiCase{"v2_4_no_eeprom", 2, 4, 9600, "2.4 0x05", 0, false, 0, false},
+                    FtdiCase{"v2_5_eeprom_at_4800", 2, 5, 4800, "2.5 0x05", 0, true, 128, false},
+                    FtdiCase{"v2_9_gnss_passthrough", 2, 9, 9600, "2.9 0x05", 0, true, 128, true},
+                    FtdiCase{"model_1", 0, 9, 9600, "0.9 (Modell 1) 0x05", 1, false, 0, false},
+                    FtdiCase{"model_2_at_4800", 1, 5, 4800, "1.5 (Modell 2) 0x05", 2, false, 0, false}),
+    [](const testing::TestParamInfo<FtdiCase>& p) { return std::string(p.param.title); });
+
+TEST(VigilnavModel3, FixedGeometryAndLoggerSuffix)
+{
+    DeviceProfile profile;
+    profile.hardware = 0x45;
+    profile.logCount = 7;
+    profile.lastPosition = {5, 3, 10, 8, 15, 0};
+    ProfiledDevice dev(profile, VigilnavOn(AdapterKind::Maker));
+    ASSERT_TRUE(dev.Attach()) << dev.device->VigilnavAttachError;
+    const TVigilPelkor& d = *dev.device;
+    EXPECT_EQ(d.IsModel, 3);
+    EXPECT_EQ(d.MemoryTypeString, QStringLiteral("AT45DB041"));
+    EXPECT_EQ(d.pagesize, 264);
+    EXPECT_EQ(d.pages, 2048u);
+    EXPECT_EQ(d.flashsize, 540672u);
+    EXPECT_EQ(d.MaxCam, 54065);
+    EXPECT_EQ(d.UnitVersionString, QStringLiteral("3.1L (Modell 3) 0x45"));
+    EXPECT_TRUE(d.IsLogger);
+    EXPECT_EQ(d.eepromsize, 128);
+    EXPECT_EQ(d.LatestLogg, QDateTime(QDate(2024, 10, 24), QTime(8, 15), Qt::UTC));
+    EXPECT_EQ(d.Vigilnav_Type.Year, 2018);
+    EXPECT_EQ(d.Port->CurrentBaudrate, 9600u); // the maker's interface needs no speed change
+}
+
+TEST(VigilnavModel3, AttachStatusFourAcceptedOtherRefused)
+{
+    struct Case {
+        uint8_t status;
+        bool attached;
+        int32_t vigilnavError;
+    };
+    for (const Case c : {Case{4, true, 0}, Case{1, false, -2}}) {
+        ProfiledDevice dev({}, VigilnavOn(AdapterKind::Maker));
+        dev.emulator.WithState([&](devicesim::DeviceState& s) { s.vigilnavAttachStatus = c.status; });
+        EXPECT_EQ(dev.Attach(), c.attached) << int(c.status);
+        EXPECT_EQ(dev.device->VigilnavAttachError, c.vigilnavError);
+        EXPECT_EQ(dev.device->IsConnected, c.attached);
+    }
+}
+
+} // namespace
