@@ -164,9 +164,6 @@ TEST_F(VigilnavEeprom, AnswerOneByteShortFails)
 TEST_F(VigilnavEeprom, SaveWritesTheSettingsPartOnly)
 {
     ASSERT_TRUE(dev.Attach());
-    dev.emulator.SetCommand('H', devicesim::ArgLayout::None(), [](devicesim::DeviceState&, const devicesim::CommandArgs&) {
-        return devicesim::Answer::Data({0});
-    });
     const std::vector<uint8_t> before = dev.DeviceEeprom();
     dev.device->VigilnavEE.MaxPos = 12345;
     dev.device->VigilnavEE.ID_Num = 99; // never written
@@ -183,9 +180,6 @@ TEST_F(VigilnavEeprom, SaveWritesTheSettingsPartOnly)
 TEST_F(VigilnavEeprom, SaveFailsWithoutAnswer)
 {
     ASSERT_TRUE(dev.Attach());
-    dev.emulator.SetCommand('H', devicesim::ArgLayout::None(), [](devicesim::DeviceState&, const devicesim::CommandArgs&) {
-        return devicesim::Answer::Data({0});
-    });
     dev.emulator.SetCommand('I', devicesim::ArgLayout::None(),
                             [](devicesim::DeviceState&, const devicesim::CommandArgs&) { return devicesim::Answer::None(); });
     EXPECT_FALSE(dev.device->SaveVigilnavEE());

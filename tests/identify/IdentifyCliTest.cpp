@@ -57,9 +57,9 @@ TEST(IdentifyCli, PrintsTheStatusLine)
         const char* line;
     };
     const Case cases[] = {
-        {{"--memory", "64", "--logger", "--cam", "--version", "2.1", "--serial", "0x0123456789ABCDEF"},
+        {{"--flash", "64", "--logger", "--cam", "--version", "2.1", "--serial", "0x0123456789ABCDEF"},
          "Pelkor 2.1 Logger Cam, 64Mbit, ID: 0x0123456789ABCDEF"},
-        {{"--memory", "32", "--version", "1.8", "--build", "b3", "--serial", "255"}, "Pelkor 1.8 beta 3, 32Mbit, ID: 0x00000000000000FF"},
+        {{"--flash", "32", "--version", "1.8", "--build", "b3", "--serial", "255"}, "Pelkor 1.8 beta 3, 32Mbit, ID: 0x00000000000000FF"},
         {{"--model", "3", "--serial", "4711"}, "Vigilnav 3.1 (Modell 3) 0x05, AT45DB041, ID: 4711"},
     };
     for (const Case& c : cases) {

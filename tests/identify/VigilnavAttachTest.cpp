@@ -1,5 +1,7 @@
+#include "FlashMemory.h"
 #include "ProfiledDevice.h"
 #include "QtPrinters.h"
+#include "device/IdentityRules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@ struct FtdiCase {
     const char* title;
     uint8_t verHi, verLo;
     uint32_t baud;
+    uint32_t flashPages; // 0: the emulator's standard chip
+    const char* memory;
     const char* version;
     int model;
     bool updateable;
@@ -32,6 +36,8 @@ TEST_P(VigilnavBehindFtdi, FirmwareDecidesCapabilitiesAndTheSpeedIsRestored)
     profile.verHi = c.verHi;
     profile.verLo = c.verLo;
     profile.ftdiBaud = c.baud;
+    if (c.flashPages != 0)
+        profile.ftdiFlashPages = c.flashPages;
     ProfiledDevice dev(profile, VigilnavOn(AdapterKind::Ftdi));
     ASSERT_TRUE(dev.Attach()) << dev.device->VigilnavAttachError;
     const TVigilPelkor& d = *dev.device;
@@ -45,6 +51,9 @@ TEST_P(VigilnavBehindFtdi, FirmwareDecidesCapabilitiesAndTheSpeedIsRestored)
     EXPECT_EQ(d.IsFirmwareUpdateable, c.updateable);
     EXPECT_EQ(d.eepromsize, c.eepromsize);
     EXPECT_EQ(d.IsGPSTalkCapable, c.gpsTalk);
+    EXPECT_EQ(d.MemoryTypeString, QString::fromUtf8(c.memory));
+    EXPECT_EQ(d.pagesize, 32);
+    EXPECT_EQ(d.MaxCam, VigilnavMaxCam(d.flashsize));
     EXPECT_EQ(d.Port->CurrentBaudrate, 250000u);
     EXPECT_EQ(dev.emulator.WithState([](devicesim::DeviceState& s) { return s.listenSpeed; }), 250000u);
     EXPECT_EQ(dev.device->GetSerial(), profile.checkNum);
@@ -58,11 +67,11 @@ TEST_P(VigilnavBehindFtdi, FirmwareDecidesCapabilitiesAndTheSpeedIsRestored)
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, VigilnavBehindFtdi,
-    testing::Values(FtdiCase{"v2_4_no_eeprom", 2, 4, 9600, "2.4 0x05", 0, false, 0, false},
-                    FtdiCase{"v2_5_eeprom_at_4800", 2, 5, 4800, "2.5 0x05", 0, true, 128, false},
-                    FtdiCase{"v2_9_gnss_passthrough", 2, 9, 9600, "2.9 0x05", 0, true, 128, true},
-                    FtdiCase{"model_1", 0, 9, 9600, "0.9 (Modell 1) 0x05", 1, false, 0, false},
-                    FtdiCase{"model_2_at_4800", 1, 5, 4800, "1.5 (Modell 2) 0x05", 2, false, 0, false}),
+    testing::Values(FtdiCase{"v2_4_no_eeprom", 2, 4, 9600, 0, "24FC512", "2.4 0x05", 0, false, 0, false},
+                    FtdiCase{"v2_5_eeprom_at_4800", 2, 5, 4800, 1024, "24FC256", "2.5 0x05", 0, true, 128, false},
+                    FtdiCase{"v2_9_gnss_passthrough", 2, 9, 9600, 0, "24FC512", "2.9 0x05", 0, true, 128, true},
+                    FtdiCase{"model_1", 0, 9, 9600, 1024, "24FC256", "0.9 (Modell 1) 0x05", 1, false, 0, false},
+                    FtdiCase{"model_2_at_4800", 1, 5, 4800, 0, "24FC512", "1.5 (Modell 2) 0x05", 2, false, 0, false}),
     [](const testing::TestParamInfo<FtdiCase>& p) { return std::string(p.param.title); });
 
 TEST(VigilnavModel3, FixedGeometryAndLoggerSuffix)
@@ -102,6 +111,38 @@ TEST(VigilnavModel3, AttachStatusFourAcceptedOtherRefused)
         EXPECT_EQ(dev.device->VigilnavAttachError, c.vigilnavError);
         EXPECT_EQ(dev.device->IsConnected, c.attached);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VigilnavBehindFtdiDetails, UnreadableFlashHeaderMeansUnknownMemory)
+{
+    ProfiledDevice dev({}, VigilnavOn(AdapterKind::Ftdi));
+    dev.emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).bytes[5] = 0xFF; });
+    ASSERT_TRUE(dev.Attach());
+    EXPECT_EQ(dev.device->MemoryTypeString, QStringLiteral("Unknown"));
+    EXPECT_EQ(dev.device->flashsize, 0u);
+    EXPECT_EQ(dev.device->MaxCam, 0);
+}
+
+TEST(VigilnavBehindFtdiDetails, IdentityChangedAfterSpeedChangeFails)
+{
+    // The second "&B", at 250000 baud, answers with another hardware byte.
+    int identities = 0;
+    ProfiledDevice dev({}, VigilnavOn(AdapterKind::Ftdi));
+    dev.emulator.SetCommand('B', devicesim::ArgLayout::None(), [&identities](devicesim::DeviceState& s, const devicesim::CommandArgs&) {
+        auto record = devicesim::Identity(s).vigilnavIdentity;
+        if (++identities > 1)
+            record[2] ^= 0x01;
+        return devicesim::Answer::Data({record.begin(), record.end()});
+    });
+    EXPECT_FALSE(dev.Attach());
+    EXPECT_EQ(dev.device->VigilnavAttachError, -5);
+    EXPECT_EQ(dev.device->Error, -4);
+    EXPECT_TRUE(dev.Detached());
+    EXPECT_TRUE(dev.device->BannedList.isEmpty());
 }
 
 } // namespace
