@@ -70,6 +70,43 @@ TEST(IsAttached, FtdiAdapterWithoutDeviceIsBannedUntilUnplugged)
     }
 }
 
+TEST(Connect, NoAdapterOrUnwantedFamily)
+{
+    ProfiledDevice gone;
+    gone.emulator.Unplug();
+    EXPECT_FALSE(gone.Attach());
+    EXPECT_EQ(gone.device->Error, -1);
+    EXPECT_EQ(gone.device->GeneralAttachError, -1);
+    EXPECT_TRUE(gone.Detached());
+
+    // The PIN change looks for a Pelkor only.
+    ProfiledDevice vigilnav({}, VigilnavOn(AdapterKind::Maker));
+    EXPECT_FALSE(vigilnav.device->Connect(true, false, false, true));
+    EXPECT_EQ(vigilnav.device->Error, -4);
+    EXPECT_EQ(vigilnav.device->VigilnavAttachError, 0);
+    EXPECT_TRUE(vigilnav.Detached());
+}
+
+TEST(Connect, NoisyFtdiLineEndsTheSearch)
+{
+    ProfiledDevice dev({}, VigilnavOn(AdapterKind::Ftdi));
+    dev.emulator.Flood(true);
+    auto attach = std::async(std::launch::async, [&] { return dev.Attach(); });
+    ASSERT_EQ(attach.wait_for(60s), std::future_status::ready);
+    EXPECT_FALSE(attach.get());
+    EXPECT_NE(dev.device->VigilnavAttachError, 0); // where the noise stopped it is chance
+    EXPECT_TRUE(dev.Detached());
+}
+
+TEST(Lifetime, ReleasingTheDeviceObjectDetaches)
+{
+    ProfiledDevice dev;
+    ASSERT_TRUE(dev.Attach());
+    dev.device.reset();
+    EXPECT_EQ(dev.Received().back(), std::vector<uint8_t>{'b'});
+    EXPECT_FALSE(dev.emulator.WithState([](devicesim::DeviceState& s) { return s.commandMode; }));
+}
+
 struct UnplugCase {
     const char* title;
     devicesim::EmulatorOptions options;

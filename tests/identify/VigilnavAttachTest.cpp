@@ -145,4 +145,22 @@ TEST(VigilnavBehindFtdiDetails, IdentityChangedAfterSpeedChangeFails)
     EXPECT_TRUE(dev.device->BannedList.isEmpty());
 }
 
+TEST(VigilnavBehindFtdiDetails, DetachThatCannotRestoreTheSpeedClosesThePort)
+{
+    bool changed = false;
+    ProfiledDevice dev({}, VigilnavOn(AdapterKind::Ftdi));
+    ASSERT_TRUE(dev.Attach());
+    dev.emulator.SetCommand('B', devicesim::ArgLayout::None(), [&changed](devicesim::DeviceState& s, const devicesim::CommandArgs&) {
+        changed = true;
+        auto record = devicesim::Identity(s).vigilnavIdentity;
+        record[0] ^= 0x01;
+        return devicesim::Answer::Data({record.begin(), record.end()});
+    });
+    EXPECT_FALSE(dev.device->Disconnect());
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(dev.Detached());
+    EXPECT_TRUE(dev.device->Portname.isEmpty());
+    EXPECT_TRUE(dev.device->LastPortname.isEmpty());
+}
+
 } // namespace

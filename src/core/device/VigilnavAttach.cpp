@@ -14,9 +14,9 @@ constexpr uint32_t FastBaud = 250000;
 constexpr uint8_t FastDivisor = 1;
 constexpr uint8_t AttachedStatus = 0;
 constexpr uint8_t AttachedStatusMask = 0xFB; // the maker's interface may also answer 4
-// A line that never goes quiet must not hold the attach forever: after this many 100 ms waits
-// the attempt is made anyway.
-constexpr int QuietWaits = 20;
+// A line that never goes quiet must not hold the search forever: once this many 100 ms waits
+// for quiet are spent, over all attempts, the remaining attempts are made without waiting.
+constexpr int QuietWaitBudget = 30;
 constexpr int32_t IdentityBytes = sizeof(D18);
 constexpr int32_t FlashBlockBytes = 1024;
 constexpr int FlashMemoryTypeByte = 5;
@@ -90,8 +90,9 @@ bool TVigilPelkor::WakeOldVigilnav()
     Port->SetTimeouts(0, 1, 100, 2, 1000);
     WaitMs(100);
     bool found = false;
+    int quietWaitsLeft = QuietWaitBudget;
     for (int attempt = 1; attempt <= WakeAttempts && !found && !Cancelled; ++attempt) {
-        for (int wait = 0; wait < QuietWaits && Port->RxQue() > 0 && !Cancelled; ++wait) {
+        for (; quietWaitsLeft > 0 && Port->RxQue() > 0 && !Cancelled; --quietWaitsLeft) {
             Port->ClearBuffers();
             WaitMs(100);
         }
