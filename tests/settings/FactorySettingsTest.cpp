@@ -1,3 +1,5 @@
+#include "device/VigilnavPelkor.h"
+#include "net/InstallationSettings.h"
 #include "settings/FactorySettings.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +104,27 @@ TEST(FactorySettings, FactoryPinText)
     };
     for (const auto& [text, pin] : cases)
         EXPECT_EQ(ParseFactoryPin(QString::fromUtf8(text)), pin) << text;
+}
+
+TEST(FactorySettings, DeviceObjectUsesTheInstallationsFactoryPin)
+{
+    const InstallationSettings previous = InstallationSettings::Current();
+    InstallationSettings installation = previous;
+    installation.FactoryPin = QStringLiteral("0815");
+    InstallationSettings::SetCurrent(installation);
+
+    TVigilPelkor device;
+    std::memset(&device.PelkorEE, 0x5C, sizeof device.PelkorEE);
+    device.PelkorEEFactorySetting(false, true, true, false, false, false);
+    EXPECT_EQ(device.PelkorEE.pin, 815);
+    EXPECT_TRUE(AllBytes(device.PelkorEE, 79, 85, 0)); // SaveStuff is off unless asked for
+    EXPECT_TRUE(AllBytes(device.PelkorEE, 0, 31, 0x5C));
+
+    std::memset(&device.PelkorEE, 0x5C, sizeof device.PelkorEE);
+    device.PelkorEEFactorySetting(false, true, false, false, true, false, true);
+    EXPECT_TRUE(AllBytes(device.PelkorEE, 79, 85, 0x5C));
+    EXPECT_EQ(device.PelkorEE.gps_baud, 0);
+    EXPECT_EQ(device.PelkorEE.pin, 0x5C5C);
+
+    InstallationSettings::SetCurrent(previous);
 }

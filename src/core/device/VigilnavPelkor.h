@@ -231,6 +231,11 @@ public:
     // Asks a Pelkor unit ("*n") which speed limit a speed code of its speed data gives now and
     // fills PelkorSpeedType. False for other devices, or with the reason in Error/ErrorString.
     bool SpeedTypeToSpeedLimit(uint16_t SpeedType);
+    // Rewrites the chosen areas of PelkorEE in memory with factory values (settings/); the caller
+    // saves with SavePelkorEE when it wants. SaveStuff keeps the database date and the loader and
+    // firmware build bytes through area 2; area 3 takes the installation's factory PIN.
+    void PelkorEEFactorySetting(bool area1, bool area2, bool area3, bool area4, bool area5, bool area6,
+                                bool SaveStuff = false);
 
     // ---- end of records ----
 
