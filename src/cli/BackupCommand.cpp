@@ -1,0 +1,57 @@
+// pelkorloader-cli backup FILE: the used flash and the EEPROM image of the attached device, with
+// its identity, geometry and the date, in one file an owner keeps before an update.
+
+#include "CliCommand.h"
+#include "ConsoleReportSink.h"
+
+#include "device/VigilnavPelkor.h"
+#include "flash/DeviceBackupRead.h"
+
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+int backup(CliContext& context)
+{
+    if (context.args.size() != 1) {
+        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "backup FIL");
+        return 2;
+    }
+    const QString path = context.args.first();
+    ConsoleReportSink sink;
+    TVigilPelkor device;
+    device.SetReporting(&sink);
+    sink.Log(QStringLiteral("Söker efter enhet..."));
+    if (!device.Connect(true, true, true, true)) {
+        sink.Log(QStringLiteral("Kan ej hitta enheten..."));
+        return 1;
+    }
+    sink.Log(QStringLiteral("Läser flashminnet..."));
+    DeviceBackup taken;
+    const bool read = ReadDeviceBackup(device, taken);
+    device.Disconnect();
+    if (!read) {
+        sink.Log(device.ErrorString);
+        sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
+        return 1;
+    }
+    if (!writeFile(path, EncodeDeviceBackup(taken))) {
+        sink.Log(QStringLiteral("Kan inte skriva filen ") + path);
+        sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
+        return 1;
+    }
+    sink.Log(QStringLiteral("Säkerhetskopian är sparad i ") + path);
+    return 0;
+}
+
+const CliCommandRegistration registration(QStringLiteral("backup"), QStringLiteral("backup FIL"), backup);
+
+} // namespace

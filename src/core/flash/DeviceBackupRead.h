@@ -1,0 +1,10 @@
+#pragma once
+
+#include "flash/DeviceBackup.h"
+
+class TVigilPelkor;
+
+// Takes a backup of the attached device: its identity and geometry, the used flash (as
+// LoadUsedFlash reads it) and the EEPROM image read at attach. False with the reason in the
+// device's ErrorString; progress goes through the device's SetProgress.
+bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup);
