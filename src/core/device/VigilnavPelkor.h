@@ -222,7 +222,39 @@ public:
     // ---- end of flash ----
 
     // ---- Control files (database/) ----
+    // The clients of the vendor's servers belong to the main window and may be absent; they are
+    // named with their class key so this header needs none of the network headers.
+    class THttpClient* Http = nullptr;
+    class TFtpClient* ftp = nullptr;
+    class TRestConnection* Rest = nullptr;
+    // The control files, each fetched at most once per device object (a failed fetch is retried
+    // at the next call) and kept as cleaned line lists.
+    bool PelkorTxt_Loaded = false;
+    QStringList pelkortxt;
+    bool LoggerIni_Loaded = false;
+    QStringList LoggerIni;
 
+    bool LoadPelkorTxt();
+    // Trims every line and drops empty and comment (";") lines; false, with the list emptied,
+    // when nothing remains.
+    static bool CleanStringList(QStringList& sl);
+    // The next line at or after `line` whose key is ToFind (followed by a blank or a tab).
+    bool FindInPelkorTxt(const QString& ToFind, int& line, QString& Found) const;
+    // The hex pair at `index` of Text; advances index by 2. Throws EConvertError when the two
+    // characters are not hexadecimal digits.
+    static uint8_t PelkorTxtByte(int& index, const QString& Text);
+    bool LoadLoggerIni();
+    QString GetIniString(const QString& Item) const;
+    int32_t GetIniInt(const QString& Item) const;
+    bool ConnectFTP(const QByteArray& login, const QByteArray& pw);
+    bool ConnectQuibbel();
+    // Answers the web server's authentication request for `url`: the database folder credentials
+    // under "/pelkor/", the second-family credentials under "/quibbel/", nothing elsewhere.
+    void NetHTTPClient1AuthEvent(const QString& url, QString& userName, QString& password, bool& abort) const;
+    // Puts NetHTTPClient1AuthEvent on Http, before fetching from the protected folders.
+    void InstallAuthEvent();
+    // The publication date of the newest camera database; 1899-12-31 without a REST connection.
+    QDateTime DatabaseDate();
     // ---- end of control files ----
 
     // ---- Records, speed types (database/) ----

@@ -1,0 +1,122 @@
+#include "net/CurlTransfer.h"
+
+#include "net/NetErrors.h"
+
+#include <QUrl>
+
+#include <mutex>
+#include <new>
+
+namespace {
+
+void EnsureCurlReady()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+QString RedactedUrl(const QString& url)
+{
+    QUrl parsed(url);
+    if (!parsed.isValid())
+        return QStringLiteral("(ogiltig adress)");
+    return parsed.toString(QUrl::RemoveUserInfo);
+}
+
+CurlTransfer::CurlTransfer(const NetOptions& options, qint64 progressIntervalMs)
+    : FOptions(options)
+    , FThrottle(progressIntervalMs)
+{
+    EnsureCurlReady();
+    FHandle = curl_easy_init();
+    if (FHandle == nullptr)
+        throw std::bad_alloc();
+    curl_easy_setopt(FHandle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, FErrorText);
+    curl_easy_setopt(FHandle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(FHandle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.CaFile.isEmpty()) {
+        // Replaces the bundle file only; the system's certificate directory stays trusted.
+        const QByteArray caFile = options.CaFile.toLocal8Bit();
+        curl_easy_setopt(FHandle, CURLOPT_CAINFO, caFile.constData());
+    }
+    curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.ConnectTimeoutMs));
+    curl_easy_setopt(FHandle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(FHandle, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnTransferInfo);
+    curl_easy_setopt(FHandle, CURLOPT_XFERINFODATA, this);
+}
+
+CurlTransfer::~CurlTransfer()
+{
+    curl_easy_cleanup(FHandle);
+}
+
+int CurlTransfer::OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
+{
+    auto* t = static_cast<CurlTransfer*>(self);
+    if (t->FOptions.CancelFlag != nullptr && t->FOptions.CancelFlag->load()) {
+        t->FCancelled = true;
+        return 1;
+    }
+    const curl_off_t moved = dlNow + ulNow;
+    if (moved != t->FMoved) {
+        t->FMoved = moved;
+        t->FSinceMovement.start();
+    } else if (t->FSinceMovement.elapsed() > t->FOptions.StallTimeoutMs) {
+        t->FStalled = true;
+        return 1;
+    }
+    if (t->FProgress) {
+        const bool upload = ulTotal > 0 || ulNow > 0;
+        const qint64 done = upload ? ulNow : dlNow;
+        const qint64 total = upload ? ulTotal : dlTotal;
+        if (t->FThrottle.ShouldReport(done, total))
+            t->FProgress(done, total);
+    }
+    return 0;
+}
+
+void CurlTransfer::Perform(const QString& url)
+{
+    FMoved = -1;
+    FStalled = false;
+    FCancelled = false;
+    FErrorText[0] = '\0';
+    FSinceMovement.start();
+    const CURLcode code = curl_easy_perform(FHandle);
+    if (code != CURLE_OK)
+        ThrowFailure(code, url);
+}
+
+void CurlTransfer::ThrowFailure(CURLcode code, const QString& url) const
+{
+    const QString where = RedactedUrl(url);
+    const QString detail = QString::fromUtf8(FErrorText[0] != '\0' ? FErrorText : curl_easy_strerror(code));
+    if (FCancelled)
+        throw ETransferCancelled(QStringLiteral("Överföringen avbröts: %1").arg(where));
+    if (FStalled)
+        throw ETransferStalled(QStringLiteral("Servern slutade svara (ingenting på %1 s): %2")
+                                   .arg(FOptions.StallTimeoutMs / 1000.0, 0, 'f', 1)
+                                   .arg(where));
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        throw EHostUnreachable(QStringLiteral("Kan inte nå servern: %1 (%2)").arg(where, detail));
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        throw ECertificateError(QStringLiteral("Serverns certifikat kunde inte verifieras: %1 (%2)").arg(where, detail));
+    case CURLE_LOGIN_DENIED:
+        throw ENetError(QStringLiteral("Servern nekade inloggningen: %1").arg(where));
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        throw ENetError(QStringLiteral("Överföringen avbröts i förtid: %1 (%2)").arg(where, detail));
+    default:
+        throw ENetError(QStringLiteral("Överföringen misslyckades: %1 (%2)").arg(where, detail));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "net/NetOptions.h"
+#include "net/ProgressThrottle.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <curl/curl.h>
+
+// One libcurl handle with what every transfer shares: TLS 1.2 or newer with verification always
+// on, the connect time-out, stall and cancel detection, throttled progress, and the mapping of
+// failures onto the ENetError types. Used by the HTTP and the FTP client only.
+class CurlTransfer {
+public:
+    CurlTransfer(const NetOptions& options, qint64 progressIntervalMs);
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    CURL* Handle() const { return FHandle; }
+    void SetProgress(ProgressEvent progress) { FProgress = std::move(progress); }
+
+    // Runs the transfer prepared on Handle(); `url` names it in error texts. Throws the ENetError
+    // type that fits the failure.
+    void Perform(const QString& url);
+
+private:
+    static int OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    [[noreturn]] void ThrowFailure(CURLcode code, const QString& url) const;
+
+    CURL* FHandle;
+    NetOptions FOptions;
+    ProgressEvent FProgress;
+    ProgressThrottle FThrottle;
+    QElapsedTimer FSinceMovement;
+    curl_off_t FMoved = -1;
+    bool FStalled = false;
+    bool FCancelled = false;
+    char FErrorText[CURL_ERROR_SIZE] = {};
+};
+
+// The address as error texts may show it: any user information is removed.
+QString RedactedUrl(const QString& url);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "net/NetOptions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct BasicCredentials {
+    QString UserName;
+    QString Password;
+};
+
+// A server's request for authentication, as the authentication callback sees it.
+struct AuthChallenge {
+    QString Url;   // the address that answered 401
+    QString Realm; // from WWW-Authenticate, may be empty
+};
+
+// Fills in user name and password to answer a challenge, or leaves them empty to decline.
+// Setting `abort` declines as well.
+using AuthEvent = std::function<void(const AuthChallenge& challenge, QString& userName, QString& password, bool& abort)>;
+
+struct HttpRequest {
+    QByteArray Method = QByteArrayLiteral("GET");
+    QString Url;
+    QByteArray Body;
+    QByteArray ContentType;
+    QList<QByteArray> Headers;
+    // Sent with the first request (the REST service expects them at once); otherwise credentials
+    // are offered only in answer to a challenge, through OnAuthEvent.
+    std::optional<BasicCredentials> Credentials;
+};
+
+struct HttpResponse {
+    long Status = 0;
+    QByteArray Body;
+    QString Url; // where the answer came from, after redirects
+};
+
+// The HTTP(S) client of the program. Every request carries "Pragma: no-cache"; redirects are
+// followed to https addresses only. Credentials travel only over https and are never put into an
+// address, a log line or an error text.
+class THttpClient {
+public:
+    explicit THttpClient(NetOptions options = {});
+
+    NetOptions Options;
+    // Called when a server answers 401; without it no credentials are offered.
+    AuthEvent OnAuthEvent;
+    // Receive progress, at most one report per 100 ms plus the last one.
+    ProgressEvent OnReceiveData;
+
+    // GET into memory. Throws EHttpError for an error status, other ENetError types for
+    // transport failures.
+    QByteArray Get(const QString& url);
+    // Any request; an error status is returned, not thrown. Transport failures throw.
+    HttpResponse Execute(const HttpRequest& request);
+};

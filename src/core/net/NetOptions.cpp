@@ -1,0 +1,10 @@
+#include "net/NetOptions.h"
+
+#include "net/InstallationSettings.h"
+
+NetOptions NetOptions::FromInstallation(const InstallationSettings& settings)
+{
+    NetOptions options;
+    options.CaFile = settings.CaFile;
+    return options;
+}

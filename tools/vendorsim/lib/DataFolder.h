@@ -1,0 +1,21 @@
+#pragma once
+
+#include "VendorTypes.h"
+
+#include <QString>
+
+namespace vendorsim {
+
+// Fills a served folder with the files a program run asks for at start: the two control files,
+// a text and a web notice, the map and firmware pages, the installation file and the two
+// protected folders. `webServer` is where the folder is served (the control file names the
+// installation file by its full address).
+void SeedSampleData(const QString& dataFolder, const QString& webServer);
+
+// Reads REST answers from a JSON file with the members of RestData (all optional):
+// {"DatabaseDate":"...", "FirmwareByHardware":{"hw":["file", ...]},
+//  "MinimumFirmwareByHardware":{"hw":"2.14b3"}, "PlaceByCoordinate":{"57.50000;11.97000":"..."},
+//  "DefaultPlace":"..."}. Throws std::runtime_error when the file is no such object.
+RestData LoadRestData(const QString& path);
+
+} // namespace vendorsim
