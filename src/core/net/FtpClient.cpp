@@ -51,14 +51,14 @@ TFtpClient::TFtpClient(NetOptions options)
 
 TFtpClient::~TFtpClient() = default;
 
-QString TFtpClient::AddressOf(const QString& fileName) const
+QUrl TFtpClient::AddressOf(const QString& fileName) const
 {
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(Host);
     url.setPort(Port);
     url.setPath(QLatin1Char('/') + fileName);
-    return url.toString();
+    return url;
 }
 
 void TFtpClient::Prepare(CurlTransfer& transfer, const QByteArray& url)
@@ -78,19 +78,25 @@ void TFtpClient::Prepare(CurlTransfer& transfer, const QByteArray& url)
 void TFtpClient::Connect()
 {
     Disconnect();
-    if (Host.trimmed().isEmpty())
-        throw ENetError(QStringLiteral("Ingen FTP-server är angiven"));
-    FUser = Username.toUtf8();
-    FPassword = Password.toUtf8();
-    auto transfer = std::make_unique<CurlTransfer>(Options, WorkProgressIntervalMs);
-    // Logging in and asking for nothing keeps the session open in the handle for the uploads.
-    const QString url = AddressOf(QString());
-    Prepare(*transfer, QUrl(url).toEncoded());
-    curl_easy_setopt(transfer->Handle(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(transfer->Handle(), CURLOPT_WRITEFUNCTION, &DiscardListing);
-    transfer->Perform(url);
-    curl_easy_setopt(transfer->Handle(), CURLOPT_NOBODY, 0L);
-    FTransfer = std::move(transfer);
+    LastError.clear();
+    try {
+        if (Host.trimmed().isEmpty())
+            throw ENetError(QStringLiteral("Ingen FTP-server är angiven"));
+        FUser = Username.toUtf8();
+        FPassword = Password.toUtf8();
+        auto transfer = std::make_unique<CurlTransfer>(Options, WorkProgressIntervalMs);
+        // Logging in and asking for nothing keeps the session open in the handle for the uploads.
+        const QUrl url = AddressOf(QString());
+        Prepare(*transfer, url.toEncoded());
+        curl_easy_setopt(transfer->Handle(), CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(transfer->Handle(), CURLOPT_WRITEFUNCTION, &DiscardListing);
+        transfer->Perform(url.toString());
+        curl_easy_setopt(transfer->Handle(), CURLOPT_NOBODY, 0L);
+        FTransfer = std::move(transfer);
+    } catch (const ENetError& e) {
+        LastError = QString::fromStdString(e.what());
+        throw;
+    }
 }
 
 void TFtpClient::Disconnect()
@@ -104,8 +110,8 @@ void TFtpClient::Put(const QByteArray& data, const QString& remoteName)
         throw ENetError(QStringLiteral("FTP-servern är inte ansluten"));
     if (!IsPlainFileName(remoteName))
         throw ENetError(QStringLiteral("Ogiltigt filnamn för uppladdning: %1").arg(remoteName));
-    const QString url = AddressOf(remoteName);
-    Prepare(*FTransfer, QUrl(url).toEncoded());
+    const QUrl url = AddressOf(remoteName);
+    Prepare(*FTransfer, url.toEncoded());
     UploadSource source{&data};
     CURL* h = FTransfer->Handle();
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
@@ -121,5 +127,5 @@ void TFtpClient::Put(const QByteArray& data, const QString& remoteName)
             curl_easy_setopt(Handle, CURLOPT_READDATA, nullptr);
         }
     } reset{h};
-    FTransfer->Perform(url);
+    FTransfer->Perform(url.toString());
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -27,8 +28,10 @@ public:
     // Upload progress, at most one report per 500 ms plus the last one.
     ProgressEvent OnWork;
 
-    // Logs in; throws an ENetError type on failure (and is then not connected).
+    // Logs in; throws an ENetError type on failure (and is then not connected, with the reason
+    // kept in LastError for callers that only report success or failure).
     void Connect();
+    QString LastError;
     bool Connected() const { return FTransfer != nullptr; }
     // Ends the session (sending QUIT when the connection is still up); harmless when not connected.
     void Disconnect();
@@ -36,7 +39,7 @@ public:
     void Put(const QByteArray& data, const QString& remoteName);
 
 private:
-    QString AddressOf(const QString& fileName) const;
+    QUrl AddressOf(const QString& fileName) const;
     void Prepare(CurlTransfer& transfer, const QByteArray& url);
 
     std::unique_ptr<CurlTransfer> FTransfer;
