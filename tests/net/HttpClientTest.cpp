@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "VendorFixture.h"
 #include "device/VigilnavPelkor.h"
 #include "net/FolderCredentials.h"
@@ -107,11 +108,15 @@ TEST(HttpClient, ControlFileAtTheRootNeverCarriesCredentials)
 {
     VendorFixture vendor;
     ChallengeSetup setup(vendor);
-    setup.Http.Get(vendor.Url(QStringLiteral("pelkor.txt")));
     vendor.Serve(QStringLiteral("pelkor.txt"), "MIN_MAC_VER 0615\r\n");
     EXPECT_EQ(setup.Http.Get(vendor.Url(QStringLiteral("pelkor.txt"))), "MIN_MAC_VER 0615\r\n");
-    for (const auto& call : vendor.Server().Calls())
-        EXPECT_FALSE(call.AuthorizationSent) << call.Path.toStdString();
+    // Even when the server asks for a login there, nothing is offered.
+    vendor.Server().SetFault(QStringLiteral("/pelkor.txt"), Fault{Fault::Status, 401, {}});
+    EXPECT_THROW(setup.Http.Get(vendor.Url(QStringLiteral("pelkor.txt"))), EHttpError);
+    const auto calls = vendor.CallsTo(QStringLiteral("/pelkor.txt"));
+    ASSERT_EQ(calls.size(), 2);
+    for (const auto& call : calls)
+        EXPECT_FALSE(call.AuthorizationSent);
 }
 
 TEST(HttpClient, WrongFolderPasswordFailsCleanlyAfterOneAttempt)

@@ -23,15 +23,20 @@ TRestConnection::TRestConnection(NetOptions options)
 {
 }
 
+void TRestConnection::Configure(const InstallationSettings& settings)
+{
+    Protocol = settings.RestProtocol;
+    Host = settings.RestHost;
+    Port = settings.RestPort;
+    UrlPath = settings.RestUrlPath;
+    UserName = settings.RestUser;
+    Password = settings.RestPassword;
+}
+
 std::unique_ptr<TRestConnection> TRestConnection::FromInstallation(const InstallationSettings& settings)
 {
     auto connection = std::make_unique<TRestConnection>(NetOptions::FromInstallation(settings));
-    connection->Protocol = settings.RestProtocol;
-    connection->Host = settings.RestHost;
-    connection->Port = settings.RestPort;
-    connection->UrlPath = settings.RestUrlPath;
-    connection->UserName = settings.RestUser;
-    connection->Password = settings.RestPassword;
+    connection->Configure(settings);
     return connection;
 }
 

@@ -24,7 +24,9 @@ public:
     QString UserName;
     QString Password;
 
-    // A connection set up from the installation's [Server] settings.
+    // Takes protocol, host, port, URL path and credentials from the installation's [Server].
+    void Configure(const InstallationSettings& settings);
+    // A connection set up from the installation's [Server] settings, trusting its CaFile.
     static std::unique_ptr<TRestConnection> FromInstallation(const InstallationSettings& settings);
 
     // The address of a path below the REST context, e.g. "TServerMethods1/DatabaseDate".

@@ -109,7 +109,8 @@ struct VendorServer::Impl {
     {
         RecordedCall call;
         call.Service = QStringLiteral("HTTP");
-        call.Method = QString::fromStdString(req.method);
+        call.Verb = QString::fromStdString(req.method);
+        call.Method = call.Verb;
         call.AuthorizationSent = req.has_header("Authorization");
         for (const auto& [name, value] : req.headers) {
             const QString key = QString::fromStdString(name).toLower();
@@ -146,6 +147,8 @@ struct VendorServer::Impl {
     {
         switch (fault.What) {
         case Fault::Status:
+            if (fault.StatusCode == 401)
+                Challenge(res, "vendor", "text/plain", "Unauthorized");
             res.status = fault.StatusCode;
             res.set_content("Server error", "text/plain");
             break;

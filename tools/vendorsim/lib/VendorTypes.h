@@ -32,7 +32,8 @@ struct RestData {
 // One request the server received, as the tests inspect it. Passwords are never kept.
 struct RecordedCall {
     QString Service;        // "HTTP", "REST" or "FTP"
-    QString Method;         // the HTTP verb, the REST method name or the FTP command
+    QString Verb;           // HTTP and REST: the request method
+    QString Method;         // HTTP: the verb again; REST: the method name; FTP: the command
     QString Path;           // the decoded path, or the FTP argument
     QStringList Arguments;  // REST: the decoded path arguments
     QByteArray Body;        // REST: the request body

@@ -1,0 +1,22 @@
+#include "QtPrinters.h"
+#include "net/ProgressThrottle.h"
+#include "net/Windows1252.h"
+
+#include <gtest/gtest.h>
+
+TEST(Windows1252, DecodesTheVendorsEightBitText)
+{
+    const QByteArray bytes("\x80\x8A\x9F\xE5\xE4\xF6\xC5\xC4\xD6\x81 DB");
+    const QString expected = QString::fromUtf8("€ŠŸåäöÅÄÖ") + QChar(0x81) + QStringLiteral(" DB");
+    EXPECT_EQ(FromWindows1252(bytes), expected);
+}
+
+TEST(ProgressThrottle, LetsThroughTheFirstAndTheLastButNotARushInBetween)
+{
+    ProgressThrottle throttle(60 * 60 * 1000);
+    EXPECT_TRUE(throttle.ShouldReport(0, 1000));
+    EXPECT_FALSE(throttle.ShouldReport(10, 1000));
+    EXPECT_FALSE(throttle.ShouldReport(999, 1000));
+    EXPECT_TRUE(throttle.ShouldReport(1000, 1000));
+    EXPECT_FALSE(throttle.ShouldReport(1000, 1000));
+}
