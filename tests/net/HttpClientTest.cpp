@@ -190,7 +190,7 @@ TEST(HttpClient, FailuresSurfaceAsTheirOwnErrorTypes)
     vendor.Server().SetFault(QStringLiteral("/broken.txt"), Fault{Fault::Status, 500, {}});
     vendor.Server().SetFault(QStringLiteral("/short.zip"), Fault{Fault::CutShort, 200, Pattern(200000)});
     vendor.Server().SetFault(QStringLiteral("/silent.txt"), Fault{Fault::Stall, 200, {}});
-    THttpClient http(vendor.Net(700));
+    THttpClient http(vendor.Net());
 
     auto failure = [&](const QString& relative) -> std::pair<std::exception_ptr, QString> {
         try {
@@ -212,7 +212,8 @@ TEST(HttpClient, FailuresSurfaceAsTheirOwnErrorTypes)
     const auto [cut, cutText] = failure(QStringLiteral("short.zip"));
     ASSERT_TRUE(cut);
     EXPECT_TRUE(cutText.contains(QStringLiteral("i förtid")));
-    EXPECT_THROW(std::rethrow_exception(failure(QStringLiteral("silent.txt")).first), ETransferStalled);
+    THttpClient impatient(vendor.Net(700));
+    EXPECT_THROW(impatient.Get(vendor.Url(QStringLiteral("silent.txt"))), ETransferStalled);
     // The server still serves other requests afterwards.
     EXPECT_EQ(http.Get(vendor.Url(QStringLiteral("fine.txt"))), "fine");
 }

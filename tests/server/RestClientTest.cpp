@@ -136,7 +136,7 @@ TEST(RestClient, DatabaseDateInBothTextFormsAndWithoutConnection)
 TEST(RestClient, FailuresAndUnconvertibleAnswersRaise)
 {
     VendorFixture vendor;
-    auto connection = ConnectionTo(vendor, 700);
+    auto connection = ConnectionTo(vendor);
     TServerMethods1Client client(connection.get());
     const QString dateMethod = RestRoot + QStringLiteral("DatabaseDate");
     const QString okMethod = RestRoot + QStringLiteral("OkPelkorFirmware/000001/2.14c0");
@@ -156,7 +156,9 @@ TEST(RestClient, FailuresAndUnconvertibleAnswersRaise)
     vendor.Server().SetFault(okMethod, Fault{Fault::Body, 200, "{\"result\":[\"true\"]}"});
     EXPECT_THROW(client.OkPelkorFirmware(QStringLiteral("000001"), QStringLiteral("2.14c0")), ERestAnswerError);
     vendor.Server().SetFault(okMethod, Fault{Fault::Stall, 200, {}});
-    EXPECT_THROW(client.OkPelkorFirmware(QStringLiteral("000001"), QStringLiteral("2.14c0")), ETransferStalled);
+    auto impatient = ConnectionTo(vendor, 700);
+    EXPECT_THROW(TServerMethods1Client(impatient.get()).OkPelkorFirmware(QStringLiteral("000001"), QStringLiteral("2.14c0")),
+                 ETransferStalled);
 }
 
 TEST(RestClient, WrongPasswordIsRefusedAndNeverShown)

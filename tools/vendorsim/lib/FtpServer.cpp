@@ -142,21 +142,15 @@ public:
 
     void Run()
     {
-        Reply(220, "pelkor-vendorsim FTP ready");
+        FControl.Write("220 pelkor-vendorsim FTP ready\r\n");
         QByteArray line;
         while (NextLine(line)) {
             const qsizetype space = line.indexOf(' ');
-            const QByteArray command = (space < 0 ? line : line.left(space)).toUpper();
+            FCommand = (space < 0 ? line : line.left(space)).toUpper();
             const QString argument = space < 0 ? QString() : QString::fromUtf8(line.mid(space + 1));
-            const int status = Handle(command, argument);
-            RecordedCall call;
-            call.Service = QStringLiteral("FTP");
-            call.Method = QString::fromLatin1(command);
-            call.Path = command == "PASS" ? QString() : argument;
-            call.User = FLoggedIn ? FUser : QString();
-            call.Status = status;
-            FLog.Add(call);
-            if (command == "QUIT" || status == 0)
+            FArgument = FCommand == "PASS" ? QString() : argument;
+            const int status = Handle(FCommand, argument);
+            if (FCommand == "QUIT" || status == 0)
                 return;
         }
     }
@@ -183,8 +177,17 @@ private:
         }
     }
 
+    // Every reply is recorded before it is sent, so a client that has the reply finds the call
+    // in the log.
     int Reply(int code, const QByteArray& text)
     {
+        RecordedCall call;
+        call.Service = QStringLiteral("FTP");
+        call.Method = QString::fromLatin1(FCommand);
+        call.Path = FArgument;
+        call.User = FLoggedIn ? FUser : QString();
+        call.Status = code;
+        FLog.Add(call);
         FControl.Write(QByteArray::number(code) + ' ' + text + "\r\n");
         return code;
     }
@@ -348,6 +351,8 @@ private:
     QString FFolder;
     CallLog& FLog;
     QByteArray FPending;
+    QByteArray FCommand;
+    QString FArgument; // never the password
     QString FUser;
     bool FLoggedIn = false;
     bool FProtected = false;
@@ -365,6 +370,9 @@ FtpServer::FtpServer(const TlsIdentity& identity, Credentials login, QString upl
     FContext = SSL_CTX_new(TLS_server_method());
     if (FContext == nullptr || !identity.Configure(*FContext))
         throw std::runtime_error("FTP TLS context could not be set up");
+    // No TLS 1.3 session tickets: a client that closes a data connection with a ticket still
+    // unread makes its kernel reset the connection, which would drop the upload's last bytes.
+    SSL_CTX_set_num_tickets(FContext, 0);
 }
 
 FtpServer::~FtpServer()
