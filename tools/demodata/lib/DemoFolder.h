@@ -1,0 +1,43 @@
+#pragma once
+
+#include "PelkorDemoImage.h"
+#include "VigilnavDemoRecords.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// One kind of Pelkor unit the control file offers a database to: the identity bytes a "DB" line
+// names and the flash the image is laid out for.
+struct DemoPelkorUnit {
+    uint8_t ConfigHi = 0;
+    uint8_t ConfigLo = 0;
+    uint8_t SoftwareConfig = 0;
+    uint8_t VerHi = 2;
+    uint8_t VerLo = 1;
+};
+
+struct DemoFolderSpec {
+    uint32_t Seed = 2025;
+    // The emulator's Pelkor in each memory size and with each capability set, firmware 2.1.
+    std::vector<DemoPelkorUnit> Units = DefaultDemoUnits();
+    PelkorDemoSpec Image;                   // FlashSize and LogBytes follow each memory size
+    VigilnavDemoSpec Vigilnav;
+    uint32_t DosDateTime = 0x5A8F6C35;      // time stamp of every archive member
+
+    static std::vector<DemoPelkorUnit> DefaultDemoUnits();
+};
+
+// Flash size of a Pelkor with these configuration bits, as the program identifies it.
+uint32_t DemoFlashSize(uint8_t configLo);
+
+// Writes the vendor's data folder under root: "pelkor.txt" and "logger.txt", one database
+// archive per memory size under "pelkor/", the Vigilnav archive under "quibbel/" (as
+// "Vigilnav.zip" and "Vigilnav.OUT.zip"). Returns the paths written, relative to root. Throws
+// std::runtime_error when a file cannot be written.
+QStringList WriteDemoFolder(const QString& root, const DemoFolderSpec& spec);
+
+// The control file's text for the units (also used by tests that serve their own archives).
+QString DemoPelkorTxt(const std::vector<DemoPelkorUnit>& units);
