@@ -1,4 +1,8 @@
+#include "database/ControlFiles.h"
 #include "database/DatabaseCatalogue.h"
+#include "device/VigilnavPelkor.h"
+
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +12,10 @@ const DatabaseDeviceMatch Device{0x12, 0x34, 0x05, 3, 12};
 
 std::vector<DatabaseListStruct> List(const QStringList& lines)
 {
-    return ListPelkorDatabases(lines, Device);
+    TVigilPelkor controlFile;
+    controlFile.pelkortxt = lines;
+    controlFile.PelkorTxt_Loaded = true;
+    return ListPelkorDatabases(controlFile, Device);
 }
 
 } // namespace
@@ -72,6 +79,6 @@ TEST(Catalogue, ZipNames)
 
 TEST(Catalogue, BadHexPairIsReported)
 {
-    EXPECT_THROW(List({QStringLiteral("DB 06021234G5030C DB.bin 00")}), std::invalid_argument);
-    EXPECT_THROW(List({QStringLiteral("DB 0602123405030C DB.bin 0 01")}), std::invalid_argument);
+    EXPECT_THROW(List({QStringLiteral("DB 06021234G5030C DB.bin 00")}), EConvertError);
+    EXPECT_THROW(List({QStringLiteral("DB 0602123405030C DB.bin 0 01")}), EConvertError);
 }

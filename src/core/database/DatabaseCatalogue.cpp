@@ -1,32 +1,8 @@
 #include "database/DatabaseCatalogue.h"
 
-#include <stdexcept>
+#include "device/VigilnavPelkor.h"
 
 namespace {
-
-// LOCAL-STANDIN until the control-file reader lands.
-bool FindInLines(const QStringList& lines, const QString& key, int& line, QString& found)
-{
-    for (; line < lines.size(); ++line) {
-        const QString& l = lines[line];
-        if (l.size() > key.size() && l.startsWith(key) && (l[key.size()] == QLatin1Char(' ') || l[key.size()] == QLatin1Char('\t'))) {
-            found = l.mid(key.size()).trimmed();
-            ++line;
-            return true;
-        }
-    }
-    found.clear();
-    return false;
-}
-
-uint8_t PelkorTxtByte(int& index, const QString& text)
-{
-    if (index + 2 > text.size() || !isxdigit(text[index].toLatin1()) || !isxdigit(text[index + 1].toLatin1()))
-        throw std::invalid_argument("bad hex");
-    const uint v = text.mid(index, 2).toUInt(nullptr, 16);
-    index += 2;
-    return static_cast<uint8_t>(v);
-}
 
 // The text up to the first blank, and what follows that blank.
 QString TakeWord(QString& rest)
@@ -37,13 +13,13 @@ QString TakeWord(QString& rest)
     return word;
 }
 
-QString DescriptionByNumber(const QStringList& pelkortxt, uint8_t number)
+QString DescriptionByNumber(const TVigilPelkor& controlFile, uint8_t number)
 {
     int line = 0;
     QString found;
-    while (FindInLines(pelkortxt, QStringLiteral("NAME_DB"), line, found)) {
+    while (controlFile.FindInPelkorTxt(QStringLiteral("NAME_DB"), line, found)) {
         int index = 0;
-        if (found.size() >= 2 && PelkorTxtByte(index, found) == number)
+        if (TVigilPelkor::PelkorTxtByte(index, found) == number)
             return found.mid(2).trimmed();
     }
     return {};
@@ -59,12 +35,13 @@ QString DatabaseZipFilename(const QString& Filename)
     return stem + QStringLiteral(".zip");
 }
 
-std::vector<DatabaseListStruct> ListPelkorDatabases(const QStringList& pelkortxt, const DatabaseDeviceMatch& device)
+std::vector<DatabaseListStruct> ListPelkorDatabases(const TVigilPelkor& controlFile, const DatabaseDeviceMatch& device)
 {
+    constexpr auto PelkorTxtByte = &TVigilPelkor::PelkorTxtByte;
     std::vector<DatabaseListStruct> list;
     int line = 0;
     QString value;
-    while (FindInLines(pelkortxt, QStringLiteral("DB"), line, value)) {
+    while (controlFile.FindInPelkorTxt(QStringLiteral("DB"), line, value)) {
         int index = 0;
         const uint8_t minMajor = PelkorTxtByte(index, value);
         const uint8_t minMinor = PelkorTxtByte(index, value);
@@ -87,7 +64,7 @@ std::vector<DatabaseListStruct> ListPelkorDatabases(const QStringList& pelkortxt
         rest = rest.mid(pos).trimmed();
         if (rest.size() > 1) {
             int numberIndex = 0;
-            entry.Description = DescriptionByNumber(pelkortxt, PelkorTxtByte(numberIndex, rest));
+            entry.Description = DescriptionByNumber(controlFile, PelkorTxtByte(numberIndex, rest));
         }
         if (entry.Description.isEmpty())
             entry.Description = QStringLiteral("Databas för Pelkor med firmware %1.%2").arg(device.Ver_Hi).arg(device.Ver_Lo);

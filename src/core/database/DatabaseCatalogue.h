@@ -45,6 +45,9 @@ struct DatabaseDeviceMatch {
 // The archive name on the server: Filename with its extension replaced by "zip".
 QString DatabaseZipFilename(const QString& Filename);
 
-// The entries the "DB" lines of the cleaned control file offer this program and device, in file
-// order, not downloaded. Throws std::invalid_argument when a matching line holds a bad hex pair.
-std::vector<DatabaseListStruct> ListPelkorDatabases(const QStringList& pelkortxt, const DatabaseDeviceMatch& device);
+class TVigilPelkor;
+
+// The entries the "DB" lines of the loaded control file offer this program and device, in file
+// order, not downloaded. Throws EConvertError when a "DB" line, or the "NAME_DB" line searched
+// for its description, holds a bad hex pair.
+std::vector<DatabaseListStruct> ListPelkorDatabases(const TVigilPelkor& controlFile, const DatabaseDeviceMatch& device);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReportSink.h"
+#include "database/DatabaseCatalogue.h"
 #include "database/PositionRecords.h"
 #include "database/SpeedCodes.h"
 #include "device/BitOps.h"
@@ -272,6 +273,35 @@ public:
     // ---- end of records ----
 
     // ---- Database catalogue, installation, personal positions (database/, cameras/) ----
+
+    // -- Database catalogue and installation (database/) --
+    // The databases that suit the attached device, rebuilt by every listing. An entry's image
+    // buffer is allocated when the entry is downloaded.
+    std::vector<DatabaseListStruct> DatabaseList;
+    int32_t NumDB = 0;
+    bool DatabaseListUsed = false;
+    // Which program installed the database, stamped into the settings memory with its version:
+    // 1 is this program.
+    uint8_t MainProgram = 1;
+
+    // Rebuilds the catalogue; with Download every Pelkor entry is also fetched. serial 1 means the
+    // serial number could not be read, and nothing is listed. A Vigilnav entry is built at once.
+    bool DownloadDatabaseList(bool Download, uint64_t serial);
+    // Fetches, unpacks, checks and trims entry DB unless it is already downloaded; the reason of
+    // a failure is left in ErrorString.
+    bool DownloadDatabase(int32_t DB, uint64_t serial);
+    // Checks a Pelkor image area by area (Error -8 and the message on the first fault). With
+    // UsePelkorEE the personal positions the settings memory counts must fit and be valid too.
+    bool CheckFlash(const std::vector<uint8_t>& buffer, bool UsePelkorEE, bool Verbose = false);
+    // Room for num more positions at the end of the camera area; the image grows inside buffer
+    // and is refused, untouched, when it would not fit there.
+    bool ReservePelkorSpeedcamMemory(std::vector<uint8_t>& buffer, int32_t num, uint32_t memsize);
+    // Installs entry StringIndex: the active personal positions (with IncludePersonalCams) and
+    // PersonalCams empty slots behind the database's cameras, the settings memory stamped with
+    // today's date, then the flash programmed.
+    bool InstallDatabase(int32_t StringIndex, bool IncludePersonalCams, uint16_t PersonalCams);
+    // Writes the entry's cameras counted by country to the log.
+    bool DatabaseInfo(int32_t StringIndex);
 
     // -- Personal positions (cameras/) --
     // The valid personal positions read last, in device order, as the user may have edited them.
