@@ -81,6 +81,8 @@ TEST(DownloadDatabase, BadArchivesFailWithAReason)
     exact.resize(DatabaseBufferSize, 0xFF);
     QByteArray bomb = Archive(std::vector<uint8_t>(DatabaseBufferSize + 4096, 0));
     PatchZipStatedSize(bomb, 0, 4096);
+    QByteArray badStamp = good;
+    PatchZipDosDateTime(badStamp, 0, (45u << 25) | (13u << 21) | (1u << 16)); // month 13
 
     const struct {
         const char* name;
@@ -98,7 +100,7 @@ TEST(DownloadDatabase, BadArchivesFailWithAReason)
         {"member name differs in case", Archive(image, QStringLiteral("pelkordb_128mbit.bin")), false, {}},
         {"16 777 217 bytes", Archive(oversized), false, QStringLiteral("Databasen är större än 16777216 byte")},
         {"claims small, inflates large", bomb, false, {}},
-        {"impossible time stamp", Archive(image, ImageName, (45u << 25) | (13u << 21) | (1u << 16)), false, {}},
+        {"impossible time stamp", badStamp, false, QStringLiteral("Ogiltigt datum i zip-arkivet: 5ba10000")},
         {"corrupt map", Archive(badMap), false, QStringLiteral("Ogiltigt innehåll i flashminnet")},
         {"corrupt camera", Archive(badCamera), false, QStringLiteral("Ogiltiga fartkamera koordinater funna")},
     };
@@ -117,8 +119,9 @@ TEST(DownloadDatabase, BadArchivesFailWithAReason)
             EXPECT_FALSE(rig.d.ErrorString.isEmpty()) << c.name;
             EXPECT_TRUE(rig.d.DatabaseList[0].buffer.empty()) << c.name;
         }
-        if (!c.error.isEmpty())
+        if (!c.error.isEmpty()) {
             EXPECT_EQ(rig.d.ErrorString, c.error) << c.name;
+        }
         // With Download the failure releases the whole catalogue.
         EXPECT_EQ(rig.d.DownloadDatabaseList(true, 7), c.ok) << c.name;
         EXPECT_EQ(rig.d.NumDB, c.ok ? 1 : 0) << c.name;

@@ -77,9 +77,16 @@ QByteArray BuildZip(const std::vector<ZipMemberSpec>& members)
     return out;
 }
 
-void PatchZipStatedSize(QByteArray& archive, int index, uint32_t statedSize)
+namespace {
+
+struct HeaderOffsets {
+    qsizetype central;
+    qsizetype local;
+};
+
+// Where member index's central directory entry and local header start.
+HeaderOffsets FindHeaders(const QByteArray& archive, int index)
 {
-    // Walk the central directory from its end record; patch the entry and its local header.
     qsizetype eocd = archive.size() - 22;
     while (eocd >= 0 && Le(archive, eocd, 4) != 0x06054b50)
         --eocd;
@@ -88,7 +95,22 @@ void PatchZipStatedSize(QByteArray& archive, int index, uint32_t statedSize)
     qsizetype p = Le(archive, eocd + 16, 4);
     for (int i = 0; i < index; ++i)
         p += 46 + Le(archive, p + 28, 2) + Le(archive, p + 30, 2) + Le(archive, p + 32, 2);
-    PutLe32(archive, p + 24, statedSize);
-    const qsizetype local = Le(archive, p + 42, 4);
-    PutLe32(archive, local + 22, statedSize);
+    return {p, static_cast<qsizetype>(Le(archive, p + 42, 4))};
+}
+
+} // namespace
+
+void PatchZipStatedSize(QByteArray& archive, int index, uint32_t statedSize)
+{
+    const HeaderOffsets h = FindHeaders(archive, index);
+    PutLe32(archive, h.central + 24, statedSize);
+    PutLe32(archive, h.local + 22, statedSize);
+}
+
+void PatchZipDosDateTime(QByteArray& archive, int index, uint32_t dosDateTime)
+{
+    // libzip passes stamps through the C library's calendar, which mends impossible dates.
+    const HeaderOffsets h = FindHeaders(archive, index);
+    PutLe32(archive, h.central + 12, dosDateTime);
+    PutLe32(archive, h.local + 10, dosDateTime);
 }

@@ -21,3 +21,6 @@ QByteArray BuildZip(const std::vector<ZipMemberSpec>& members);
 // Rewrites the uncompressed size that the local and central headers of member index state, so an
 // archive can claim a size other than the real one (for testing readers against lying headers).
 void PatchZipStatedSize(QByteArray& archive, int index, uint32_t statedSize);
+
+// Rewrites the DOS time stamp of member index in both headers, as stored (date in the high half).
+void PatchZipDosDateTime(QByteArray& archive, int index, uint32_t dosDateTime);
