@@ -3,6 +3,7 @@
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
 #include "FlashMemory.h"
+#include "PelkorImageBuilder.h"
 #include "QtPrinters.h"
 #include "database/FlashImageCheck.h"
 #include "database/RecordConversions.h"
@@ -41,6 +42,7 @@ struct DeviceRig {
     ~DeviceRig() { d->Disconnect(); }
 
     bool Attach() { return d->Connect(true, true, false, true); }
+    void ServeControlFile(const QString& text) { vendor.Serve(QStringLiteral("pelkor.txt"), text.toLatin1()); }
 
     std::vector<uint8_t> Flash(uint32_t from, uint32_t count)
     {
