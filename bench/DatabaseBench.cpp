@@ -1,19 +1,53 @@
-// The database work on the processor: CheckFlash and the trimming of a full 16 MiB Pelkor image
-// (cameras, ISA points and index, speed data, toll stations, zones, firmware and sounds to be cut,
-// the drive log at the top), as DownloadDatabase does it after unpacking.
+// The database work, two ways.
+//
+// CheckAndTrim16MiB: CheckFlash and the trimming of a full 16 MiB Pelkor image (cameras, ISA
+// points and index, speed data, toll stations, zones, firmware and sounds to be cut, the drive
+// log at the top), as DownloadDatabase does it after unpacking; processor only.
+//
+// Install16MiB: the whole installation of that image on an emulated 128 Mbit Pelkor behind the
+// maker's interface, with the emulator's link model on: the catalogue from the stand-in server,
+// the download and unpacking of the archive, the check and trimming, the reservation of 50
+// personal slots, the settings memory and the programming. It runs in a child process of its own
+// (this program started again with --install-child), so the peak memory reported is that of the
+// installation alone. Counters: "ratio" is the modelled physical time of the flash commands
+// divided by the measured time of the installation (1.0: the program adds nothing to the link's
+// own cost); "peak_MiB" is the child's peak resident memory, to be held under 3 x 16 + 40 MiB.
+#include "DemoFolder.h"
+#include "DeviceProfile.h"
+#include "EmulatorFixture.h"
+#include "FlashMemory.h"
 #include "PelkorDemoImage.h"
+#include "VendorFixture.h"
+#include "ZipWriter.h"
 #include "database/FlashImageCheck.h"
 #include "database/ImageLayout.h"
+#include "device/VigilnavPelkor.h"
+#include "net/HttpClient.h"
+#include "net/InstallationSettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t ImageSize = 16u << 20;
+const DemoPelkorUnit Unit128{0x00, 0x02, 0x06, 2, 1};
+const char* const ChildFlag = "--install-child";
 
 const std::vector<uint8_t>& FullImage()
 {
@@ -53,8 +87,129 @@ void CheckAndTrim16MiB(benchmark::State& state)
     state.counters["cameras"] = map.PelkorFlashRecord.Cam.Records;
 }
 
+// The child: attach, then list, download and install, timing the last three.
+int InstallChild(const QString& installationFile)
+{
+    const InstallationSettings settings = InstallationSettings::FromFile(installationFile);
+    InstallationSettings::SetCurrent(settings);
+    THttpClient http(NetOptions::FromInstallation(settings));
+    TVigilPelkor d;
+    d.Http = &http;
+    if (!d.Connect(true, false, false, true)) {
+        std::fprintf(stderr, "attach: %s\n", qPrintable(d.ErrorString));
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = d.DownloadDatabaseList(false, d.GetSerial()) && d.DownloadDatabase(0, 7) && d.InstallDatabase(0, false, 50);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint32_t programmed = ok ? d.DatabaseList[0].TopAddress + 500 : 0;
+    d.Disconnect();
+    if (!ok) {
+        std::fprintf(stderr, "install: %s\n", qPrintable(d.ErrorString));
+        return 1;
+    }
+    std::printf("%.6f %u\n", seconds, programmed);
+    return 0;
+}
+
+// Starts this program again as the installing child and collects its output, exit status and
+// resource use (wait4, so the peak memory is the child's own).
+std::string RunChild(const QString& installation, int& status, rusage& usage)
+{
+    const QByteArray path = installation.toLocal8Bit();
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl("/proc/self/exe", "DatabaseBench", ChildFlag, path.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string output;
+    char chunk[256];
+    ssize_t n;
+    while ((n = read(out[0], chunk, sizeof chunk)) > 0)
+        output.append(chunk, size_t(n));
+    close(out[0]);
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        status = -1;
+    return output;
+}
+
+void Install16MiB(benchmark::State& state)
+{
+    VendorFixture vendor;
+    vendor.Serve(QStringLiteral("pelkor.txt"), DemoPelkorTxt({Unit128}).toLatin1());
+    const std::vector<uint8_t>& image = FullImage();
+    vendor.Serve(QStringLiteral("pelkor/PelkorDB_128Mbit.zip"),
+                 BuildZip({{QStringLiteral("PelkorDB_128Mbit.bin"),
+                            QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))}}));
+
+    devicesim::DeviceEmulator emulator;
+    devicesim::DeviceProfile profile;
+    profile.configLo = Unit128.ConfigLo;
+    profile.softwareConfig = Unit128.SoftwareConfig;
+    devicesim::ApplyProfile(emulator, profile);
+    emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).link = devicesim::LinkModel::MakersInterface(); });
+
+    QTemporaryDir dir;
+    const QString installation = dir.filePath(QStringLiteral("installation.ini"));
+    QFile file(installation);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write((vendor.Server().InstallationIni() + emulator.InstallationIni()).toUtf8()) <= 0) {
+        state.SkipWithError("cannot write the installation file");
+        return;
+    }
+    file.close();
+
+    double modelled = 0, measured = 0, peakMiB = 0, programmed = 0;
+    for (auto _ : state) {
+        emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).link.modelled = {}; });
+        int status = 0;
+        rusage usage{};
+        const std::string output = RunChild(installation, status, usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the installation failed");
+            return;
+        }
+        double seconds = 0;
+        unsigned bytes = 0;
+        if (std::sscanf(output.c_str(), "%lf %u", &seconds, &bytes) != 2) {
+            state.SkipWithError("the child reported nothing");
+            return;
+        }
+        measured += seconds;
+        programmed = bytes;
+        peakMiB = std::max(peakMiB, usage.ru_maxrss / 1024.0);
+        modelled += emulator.WithState([](devicesim::DeviceState& s) {
+            return std::chrono::duration<double>(devicesim::Flash(s).link.modelled).count();
+        });
+    }
+    state.counters["modelled_s"] = modelled / double(state.iterations());
+    state.counters["measured_s"] = measured / double(state.iterations());
+    state.counters["ratio"] = modelled / measured;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["programmed_MiB"] = programmed / 1048576.0;
+}
+
 } // namespace
 
 BENCHMARK(CheckAndTrim16MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Install16MiB)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0)
+        return InstallChild(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
