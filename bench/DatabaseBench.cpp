@@ -11,7 +11,9 @@
 // (this program started again with --install-child), so the peak memory reported is that of the
 // installation alone. Counters: "ratio" is the modelled physical time of the flash commands
 // divided by the measured time of the installation (1.0: the program adds nothing to the link's
-// own cost); "peak_MiB" is the child's peak resident memory, to be held under 3 x 16 + 40 MiB.
+// own cost); "download_s" is the part of the measured time spent listing, fetching, unpacking,
+// checking and trimming; "peak_MiB" is the child's peak resident memory, to be held under
+// 3 x 16 + 40 MiB.
 #include "DemoFolder.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
@@ -99,16 +101,20 @@ int InstallChild(const QString& installationFile)
         std::fprintf(stderr, "attach: %s\n", qPrintable(d.ErrorString));
         return 1;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = d.DownloadDatabaseList(false, d.GetSerial()) && d.DownloadDatabase(0, 7) && d.InstallDatabase(0, false, 50);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool ok = d.DownloadDatabaseList(false, d.GetSerial()) && d.DownloadDatabase(0, 7);
+    const auto downloaded = Clock::now();
+    ok = ok && d.InstallDatabase(0, false, 50);
+    const auto end = Clock::now();
     const uint32_t programmed = ok ? d.DatabaseList[0].TopAddress + 500 : 0;
     d.Disconnect();
     if (!ok) {
         std::fprintf(stderr, "install: %s\n", qPrintable(d.ErrorString));
         return 1;
     }
-    std::printf("%.6f %u\n", seconds, programmed);
+    std::printf("%.6f %.6f %u\n", std::chrono::duration<double>(downloaded - start).count(),
+                std::chrono::duration<double>(end - downloaded).count(), programmed);
     return 0;
 }
 
@@ -166,7 +172,7 @@ void Install16MiB(benchmark::State& state)
     }
     file.close();
 
-    double modelled = 0, measured = 0, peakMiB = 0, programmed = 0;
+    double modelled = 0, measured = 0, fetched = 0, peakMiB = 0, programmed = 0;
     for (auto _ : state) {
         emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).link.modelled = {}; });
         int status = 0;
@@ -176,13 +182,14 @@ void Install16MiB(benchmark::State& state)
             state.SkipWithError("the installation failed");
             return;
         }
-        double seconds = 0;
+        double fetch = 0, install = 0;
         unsigned bytes = 0;
-        if (std::sscanf(output.c_str(), "%lf %u", &seconds, &bytes) != 2) {
+        if (std::sscanf(output.c_str(), "%lf %lf %u", &fetch, &install, &bytes) != 3) {
             state.SkipWithError("the child reported nothing");
             return;
         }
-        measured += seconds;
+        measured += fetch + install;
+        fetched += fetch;
         programmed = bytes;
         peakMiB = std::max(peakMiB, usage.ru_maxrss / 1024.0);
         modelled += emulator.WithState([](devicesim::DeviceState& s) {
@@ -191,6 +198,7 @@ void Install16MiB(benchmark::State& state)
     }
     state.counters["modelled_s"] = modelled / double(state.iterations());
     state.counters["measured_s"] = measured / double(state.iterations());
+    state.counters["download_s"] = fetched / double(state.iterations());
     state.counters["ratio"] = modelled / measured;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["programmed_MiB"] = programmed / 1048576.0;

@@ -17,7 +17,7 @@ constexpr uint8_t ValidBearings[] = {1, 3, 2, 6, 4, 12, 8, 9};
 constexpr uint8_t CameraSpeeds[] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 constexpr int CameraSpeedWeights[] = {6, 10, 22, 10, 18, 14, 6, 5, 5, 4};
 constexpr uint32_t IsaIndexRecords = 1800;
-constexpr uint32_t AverageIsaRecordSize = 16;
+constexpr uint32_t AverageIsaRecordSize = 15; // 10 bytes and 2.3 pairs on average
 
 struct Isa {
     DemoPoint At;
@@ -236,7 +236,7 @@ PelkorDemoSpec SpecFilling(uint32_t imageLength, uint32_t seed)
                            + spec.Cameras * 10 + IsaIndexRecords * 6 + spec.SpeedEntries * 8 + 64 * 1024;
     if (imageLength < fixed + AverageIsaRecordSize * 1000)
         throw std::invalid_argument("image too small for the demo areas");
-    spec.IsaPoints = (imageLength - fixed) / (AverageIsaRecordSize + 2);
+    spec.IsaPoints = (imageLength - fixed) / AverageIsaRecordSize;
     return spec;
 }
 
