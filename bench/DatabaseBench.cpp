@@ -33,7 +33,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +88,20 @@ void CheckAndTrim16MiB(benchmark::State& state)
     state.counters["cameras"] = map.PelkorFlashRecord.Cam.Records;
 }
 
+// The peak resident memory of this process since its program started. The kernel keeps it per
+// address space, which exec replaces, so unlike the resource usage of a child (which starts from
+// its parent's size at the fork) it counts this program alone.
+long PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
 // The child: attach, then list, download and install, timing the last three.
 int InstallChild(const QString& installationFile)
 {
@@ -113,14 +126,13 @@ int InstallChild(const QString& installationFile)
         std::fprintf(stderr, "install: %s\n", qPrintable(d.ErrorString));
         return 1;
     }
-    std::printf("%.6f %.6f %u\n", std::chrono::duration<double>(downloaded - start).count(),
-                std::chrono::duration<double>(end - downloaded).count(), programmed);
+    std::printf("%.6f %.6f %u %ld\n", std::chrono::duration<double>(downloaded - start).count(),
+                std::chrono::duration<double>(end - downloaded).count(), programmed, PeakResidentKiB());
     return 0;
 }
 
-// Starts this program again as the installing child and collects its output, exit status and
-// resource use (wait4, so the peak memory is the child's own).
-std::string RunChild(const QString& installation, int& status, rusage& usage)
+// Starts this program again as the installing child and collects its output and exit status.
+std::string RunChild(const QString& installation, int& status)
 {
     const QByteArray path = installation.toLocal8Bit();
     int out[2];
@@ -141,7 +153,7 @@ std::string RunChild(const QString& installation, int& status, rusage& usage)
     while ((n = read(out[0], chunk, sizeof chunk)) > 0)
         output.append(chunk, size_t(n));
     close(out[0]);
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
         status = -1;
     return output;
 }
@@ -176,22 +188,22 @@ void Install16MiB(benchmark::State& state)
     for (auto _ : state) {
         emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).link.modelled = {}; });
         int status = 0;
-        rusage usage{};
-        const std::string output = RunChild(installation, status, usage);
+        const std::string output = RunChild(installation, status);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the installation failed");
             return;
         }
         double fetch = 0, install = 0;
         unsigned bytes = 0;
-        if (std::sscanf(output.c_str(), "%lf %lf %u", &fetch, &install, &bytes) != 3) {
+        long peakKiB = 0;
+        if (std::sscanf(output.c_str(), "%lf %lf %u %ld", &fetch, &install, &bytes, &peakKiB) != 4 || peakKiB <= 0) {
             state.SkipWithError("the child reported nothing");
             return;
         }
         measured += fetch + install;
         fetched += fetch;
         programmed = bytes;
-        peakMiB = std::max(peakMiB, usage.ru_maxrss / 1024.0);
+        peakMiB = std::max(peakMiB, peakKiB / 1024.0);
         modelled += emulator.WithState([](devicesim::DeviceState& s) {
             return std::chrono::duration<double>(devicesim::Flash(s).link.modelled).count();
         });
