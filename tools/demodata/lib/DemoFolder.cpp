@@ -3,9 +3,12 @@
 #include "ZipWriter.h"
 #include "database/DatabaseCatalogue.h"
 #include "device/IdentityRules.h"
+#include "net/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <map>
 #include <stdexcept>
@@ -81,11 +84,9 @@ uint32_t DemoFlashSize(uint8_t configLo)
     return uint32_t{flash.pagesize} * flash.pages;
 }
 
-QString DemoPelkorTxt(const std::vector<DemoPelkorUnit>& units)
+QString DemoDatabaseLines(const std::vector<DemoPelkorUnit>& units)
 {
-    QString text = QStringLiteral("; Styrfil för PelkorLoader (demodata)\n"
-                                  "MIN_MAC_VER 0600\n"
-                                  "CURRENT_MAC_VER 0602\n\n");
+    QString text;
     std::map<uint8_t, uint8_t> names;
     for (const DemoPelkorUnit& u : units)
         names.emplace(MemoryKey(u.ConfigLo), static_cast<uint8_t>(names.size() + 1));
@@ -95,7 +96,6 @@ QString DemoPelkorTxt(const std::vector<DemoPelkorUnit>& units)
     QString areas;
     for (uint8_t area : DemoRequiredAreas())
         areas += Hex(area);
-    text += QStringLiteral("\n");
     for (const DemoPelkorUnit& u : units) {
         const QString device = Hex(u.ConfigHi) + Hex(u.ConfigLo) + Hex(u.SoftwareConfig) + Hex(u.VerHi) + Hex(u.VerLo);
         // A newer format this program version does not take, listed first: it must be passed by.
@@ -105,11 +105,34 @@ QString DemoPelkorTxt(const std::vector<DemoPelkorUnit>& units)
     return text;
 }
 
+QString DemoPelkorTxt(const std::vector<DemoPelkorUnit>& units)
+{
+    return QStringLiteral("; Styrfil för PelkorLoader (demodata)\n"
+                          "MIN_MAC_VER 0615\n"
+                          "CURRENT_MAC_VER 0615\n")
+           + DemoDatabaseLines(units);
+}
+
 QStringList WriteDemoFolder(const QString& root, const DemoFolderSpec& spec)
 {
     QStringList written;
-    Write(root, QStringLiteral("pelkor.txt"), DemoPelkorTxt(spec.Units).toLatin1(), written);
-    Write(root, QStringLiteral("logger.txt"), LoggerTxt(spec.Units).toLatin1(), written);
+    const QString controlFile = QDir(root).filePath(QStringLiteral("pelkor.txt"));
+    QString text = DemoPelkorTxt(spec.Units);
+    QFile existing(controlFile);
+    if (existing.open(QIODevice::ReadOnly)) {
+        // Another control file is kept, with its own database lines replaced by ours.
+        text.clear();
+        for (const QString& line : FromWindows1252(existing.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+            const QString key = line.trimmed().section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0);
+            if (!line.isEmpty() && key != QLatin1String("DB") && key != QLatin1String("NAME_DB"))
+                text += line + QLatin1Char('\n');
+        }
+        text += DemoDatabaseLines(spec.Units);
+    }
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    Write(root, QStringLiteral("pelkor.txt"), text.toLatin1(), written);
+    if (!QFileInfo::exists(QDir(root).filePath(QStringLiteral("logger.txt"))))
+        Write(root, QStringLiteral("logger.txt"), LoggerTxt(spec.Units).toLatin1(), written);
 
     std::map<uint8_t, bool> done;
     for (const DemoPelkorUnit& u : spec.Units) {

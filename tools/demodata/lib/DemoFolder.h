@@ -33,11 +33,17 @@ struct DemoFolderSpec {
 // Flash size of a Pelkor with these configuration bits, as the program identifies it.
 uint32_t DemoFlashSize(uint8_t configLo);
 
-// Writes the vendor's data folder under root: "pelkor.txt" and "logger.txt", one database
-// archive per memory size under "pelkor/", the Vigilnav archive under "quibbel/" (as
-// "Vigilnav.zip" and "Vigilnav.OUT.zip"). Returns the paths written, relative to root. Throws
-// std::runtime_error when a file cannot be written.
+// Writes the vendor's data folder under root: one database archive per memory size under
+// "pelkor/", the Vigilnav archive under "quibbel/" (as "Vigilnav.zip" and "Vigilnav.OUT.zip"),
+// "pelkor.txt" offering them and "logger.txt". A "pelkor.txt" already there (the stand-in's own
+// sample) keeps every line but its "DB" and "NAME_DB" lines, which are replaced; a "logger.txt"
+// already there is kept. Returns the paths written, relative to root. Throws std::runtime_error
+// when a file cannot be written.
 QStringList WriteDemoFolder(const QString& root, const DemoFolderSpec& spec);
 
-// The control file's text for the units (also used by tests that serve their own archives).
+// The "NAME_DB" and "DB" lines that offer the units their databases: for each unit first a line
+// for a newer format (minimum program version 6.3) that this program must pass by, then the one
+// it takes.
+QString DemoDatabaseLines(const std::vector<DemoPelkorUnit>& units);
+// A whole control file with those lines, the program's version 6.21 as the newest and lowest.
 QString DemoPelkorTxt(const std::vector<DemoPelkorUnit>& units);
