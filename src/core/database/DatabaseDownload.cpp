@@ -86,10 +86,18 @@ bool TVigilPelkor::DownloadDatabaseList(bool Download, uint64_t serial)
     std::vector<uint8_t> records;
     {
         ZipArchive zip;
-        if (!zip.Open(archive) || zip.Count() < 1 || !MemberDate(zip.Member(0), entry.FileDate, ErrorString)
-            || !zip.Extract(0, records)) {
-            if (!zip.ErrorString.isEmpty())
-                ErrorString = zip.ErrorString;
+        if (!zip.Open(archive)) {
+            ErrorString = zip.ErrorString;
+            return false;
+        }
+        if (zip.Count() < 1) {
+            ErrorString = QStringLiteral("Arkivet är tomt");
+            return false;
+        }
+        if (!MemberDate(zip.Member(0), entry.FileDate, ErrorString))
+            return false;
+        if (!zip.Extract(0, records)) {
+            ErrorString = zip.ErrorString;
             return false;
         }
     }
