@@ -219,6 +219,9 @@ public:
     void ShowMapDataStruct(const QString& Name, const MapDataStruct& MapData);
     // Reads the used parts of the flash into an image buffer of flashsize bytes.
     bool LoadUsedFlash(uint8_t* buffer);
+    // Whether the areas on the device are those the control file's database line for this device
+    // requires (Relaxed: extra areas allowed). Always true for a Vigilnav; writes no message.
+    bool VerifyInstalledMemoryAreas(bool Relaxed);
 
     // ---- end of flash ----
 
