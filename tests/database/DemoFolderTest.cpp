@@ -63,8 +63,8 @@ TEST(DemoFolder, OffersEveryDemoUnitOneImageThatPassesItsChecks)
         QString error;
         ASSERT_TRUE(ParsePelkorFlashMap(image.data(), flashsize, map, error)) << error.toStdString();
         EXPECT_TRUE(CheckPelkorImageAreas(image.data(), uint32_t(image.size()), map, 0, error)) << error.toStdString();
-        EXPECT_EQ(map.PelkorFlashRecord.Log.Stop, flashsize - 1);
-        EXPECT_EQ(map.PelkorFlashRecord.Cam.Records, spec.Image.Cameras);
+        EXPECT_EQ(+map.PelkorFlashRecord.Log.Stop, flashsize - 1);
+        EXPECT_EQ(+map.PelkorFlashRecord.Cam.Records, spec.Image.Cameras);
     }
 }
 

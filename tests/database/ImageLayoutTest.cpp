@@ -68,12 +68,12 @@ TEST(DemoImage, PassesEveryCheckAndTrimsToTheRequiredAreas)
     uint32_t next = PelkorImageBuilder::FirstAreaAddress;
     for (size_t i = 0; i < now.size(); ++i) {
         EXPECT_EQ(now[i].type, kept[i].type) << i;
-        EXPECT_EQ(now[i].data.Records, kept[i].data.Records) << i;
+        EXPECT_EQ(+now[i].data.Records, +kept[i].data.Records) << i;
         if (now[i].type == PelkorArea::Log) {
-            EXPECT_EQ(now[i].data.Start, kept[i].data.Start);
+            EXPECT_EQ(+now[i].data.Start, +kept[i].data.Start);
             continue;
         }
-        EXPECT_EQ(now[i].data.Start, next) << "packed downwards, area " << i;
+        EXPECT_EQ(+now[i].data.Start, next) << "packed downwards, area " << i;
         EXPECT_EQ(AreaBytes(image, now[i].data), AreaBytes(original, kept[i].data)) << "contents, area " << i;
         next = now[i].data.Stop + 1;
     }
@@ -92,15 +92,15 @@ TEST(Reserve, OpensRoomAfterTheCamerasAndMovesWhatLiesAbove)
     ASSERT_TRUE(ReservePelkorCameraSlots(image.data(), FlashSize, FlashSize, 52, FlashSize, after, error));
 
     const MapDataStruct& cam = after.PelkorFlashRecord.Cam;
-    EXPECT_EQ(cam.Start, before.PelkorFlashRecord.Cam.Start);
-    EXPECT_EQ(cam.Stop, before.PelkorFlashRecord.Cam.Stop + 520);
-    EXPECT_EQ(cam.Records, 3u);
+    EXPECT_EQ(+cam.Start, +before.PelkorFlashRecord.Cam.Start);
+    EXPECT_EQ(+cam.Stop, before.PelkorFlashRecord.Cam.Stop + 520);
+    EXPECT_EQ(+cam.Records, 3u);
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + before.PelkorFlashRecord.Cam.Stop + 1, image.begin() + cam.Stop + 1),
               std::vector<uint8_t>(520, 0xFF));
     const auto was = Areas(before), is = Areas(after);
     for (size_t i = 0; i < was.size(); ++i) {
         const bool moves = was[i].type != PelkorArea::Log && was[i].data.Start > before.PelkorFlashRecord.Cam.Stop;
-        EXPECT_EQ(is[i].data.Start, was[i].data.Start + (moves ? 520 : 0)) << i;
+        EXPECT_EQ(+is[i].data.Start, was[i].data.Start + (moves ? 520 : 0)) << i;
         if (was[i].type != PelkorArea::Log && was[i].type != PelkorArea::Cam) {
             EXPECT_EQ(AreaBytes(image, is[i].data), AreaBytes(original, was[i].data)) << i;
         }

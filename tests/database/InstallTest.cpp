@@ -117,8 +117,8 @@ TEST(InstallDatabase, PelkorGetsImagePersonalPositionsReservedSlotsAndStamp)
     ASSERT_TRUE(ParsePelkorFlashMap(flash.data(), FlashSize128, after, error)) << error.toStdString();
     const MapDataStruct& cam = after.PelkorFlashRecord.Cam;
     const MapDataStruct& was = before.PelkorFlashRecord.Cam;
-    EXPECT_EQ(cam.Records, was.Records);
-    EXPECT_EQ(cam.Stop, was.Stop + 520);
+    EXPECT_EQ(+cam.Records, +was.Records);
+    EXPECT_EQ(+cam.Stop, was.Stop + 520);
     EXPECT_TRUE(std::equal(flash.begin() + cam.Start, flash.begin() + cam.Start + 10 * cam.Records, trimmed.begin() + was.Start));
     const uint32_t personalAt = cam.Start + 10 * cam.Records;
     const KameraPos first = FileRecordToKameraPos(rig.d->PersonalCamList[0]);
@@ -134,7 +134,7 @@ TEST(InstallDatabase, PelkorGetsImagePersonalPositionsReservedSlotsAndStamp)
 
     // The settings memory: position count, installation day, this program and its version.
     ASSERT_TRUE(rig.d->LoadPelkorEE(true));
-    EXPECT_EQ(rig.d->PelkorEE.PersonalCamPos, 2);
+    EXPECT_EQ(+rig.d->PelkorEE.PersonalCamPos, 2);
     EXPECT_EQ(rig.d->PelkorEE.DB_Year, 27);
     EXPECT_EQ(rig.d->PelkorEE.DB_Month, 3);
     EXPECT_EQ(rig.d->PelkorEE.DB_Day, 15);
@@ -165,7 +165,7 @@ TEST(InstallDatabase, FailedProgrammingEndsWithTheFlashMessageAfterTheStamp)
     // The settings memory is written before the flash and keeps the new stamp.
     ASSERT_TRUE(rig.d->LoadPelkorEE(true));
     EXPECT_EQ(rig.d->PelkorEE.DB_Year, 27);
-    EXPECT_EQ(rig.d->PelkorEE.PersonalCamPos, 0);
+    EXPECT_EQ(+rig.d->PelkorEE.PersonalCamPos, 0);
 }
 
 TEST(InstallDatabase, VigilnavKeepsItsOwnHeaderSettings)
@@ -200,7 +200,7 @@ TEST(InstallDatabase, VigilnavKeepsItsOwnHeaderSettings)
     const std::vector<uint8_t> flash = rig.Flash(0, top + 30);
     CFG header;
     std::memcpy(&header, flash.data(), sizeof header);
-    EXPECT_EQ(header.MaxPos, 302); // the reservation count is not used for this family
+    EXPECT_EQ(+header.MaxPos, 302); // the reservation count is not used for this family
     EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 2, flash.begin() + 15),
               std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&own) + 2, reinterpret_cast<const uint8_t*>(&own) + 15));
     EXPECT_EQ(header.LoadedWithVer, 22);

@@ -65,12 +65,12 @@ TEST(VigilnavImage, SmallUnitsTakeOnlyNordicPositions)
         EXPECT_EQ(b.count, c.expected) << c.flashsize;
         CFG header;
         std::memcpy(&header, b.image.data(), sizeof header);
-        EXPECT_EQ(header.MaxPos, c.expected);
+        EXPECT_EQ(+header.MaxPos, c.expected);
         EXPECT_EQ(header.DisplayMode, 1);
         EXPECT_EQ(header.MemoryType, 5);
         EXPECT_EQ(header.TimeBeforeWarning, 17);
         EXPECT_EQ(header.LoadedWithVer, 22);
-        EXPECT_EQ(header.CheckNumber, 0u);
+        EXPECT_EQ(+header.CheckNumber, 0u);
     }
 }
 
