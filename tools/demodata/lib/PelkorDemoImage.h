@@ -25,7 +25,7 @@ struct PelkorDemoSpec {
     uint32_t ImageLength = 0;
 };
 
-// A spec whose areas fill an image of imageLength bytes (log at the top included).
+// A PelkorDemoSpec whose areas fill an image of imageLength bytes (log at the top included).
 PelkorDemoSpec SpecFilling(uint32_t imageLength, uint32_t seed = 2025);
 
 // The area types a device running this database needs (firmware and sounds are not among them).
