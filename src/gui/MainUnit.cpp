@@ -1,9 +1,12 @@
 #include "MainUnit.h"
 
+#include "GuiInteraction.h"
 #include "LogView.h"
 #include "ValueProgressBar.h"
 
 #include "app/ButtonRule.h"
+#include "database/UpdateFlow.h"
+#include "net/InstallationSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -78,6 +81,14 @@ TMainForm::TMainForm(QWidget* parent)
     ab = std::make_unique<TVigilPelkor>();
     ab->SetReporting(this);
     runner = std::make_unique<OperationRunner>(*this, *this, ab->Cancelled);
+    NetOptions net = NetOptions::FromInstallation(InstallationSettings::Current());
+    net.CancelFlag = &ab->Cancelled;
+    NetHTTPClient1 = std::make_unique<THttpClient>(net);
+    IdFTP1 = std::make_unique<TFtpClient>(net);
+    NetHTTPClient1->OnReceiveData = [this](qint64 done, qint64 total) { SetBar(done, total); };
+    IdFTP1->OnWork = [this](qint64 done, qint64 total) { SetBar(done, total); };
+    ab->Http = NetHTTPClient1.get();
+    ab->ftp = IdFTP1.get();
 
     resize(DesignWidth, DesignHeight);
     setMinimumHeight(DesignHeight);
@@ -243,7 +254,11 @@ void TMainForm::NotAvailableYet()
 
 void TMainForm::Button_UpdateDatabaseClick()
 {
-    RunDeviceOp([this] { NotAvailableYet(); });
+    // The device watcher, once there is one, is stopped around this work.
+    RunDeviceOp([this] {
+        GuiInteraction ask(*this, Ini, this);
+        DatabaseUpdateFlow(*ab, *this, ask, Ini).Run();
+    });
 }
 
 void TMainForm::Button_UpdateFirmwareClick()

@@ -2,7 +2,10 @@
 
 #include "app/OperationRunner.h"
 #include "app/ReportSink.h"
+#include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
+#include "net/FtpClient.h"
+#include "net/HttpClient.h"
 
 #include <QMainWindow>
 
@@ -52,6 +55,10 @@ public:
     void Button_Extra_SpeedCamsClick();
 
     std::unique_ptr<TVigilPelkor> ab;
+    // The user's settings file and the clients of the vendor's servers the device object uses.
+    UserSettings Ini;
+    std::unique_ptr<THttpClient> NetHTTPClient1;
+    std::unique_ptr<TFtpClient> IdFTP1;
 
     QPushButton* Button_UpdateDatabase;
     QPushButton* Button_Settings;

@@ -1,6 +1,7 @@
 // pelkor-devicesim: an emulated Pelkor or Vigilnav device on a pseudo-terminal, visible to
 // PelkorLoader's adapter search through a sysfs tree in a folder of its own.
 
+#include "DemoDevice.h"
 #include "DeviceEmulator.h"
 #include "DeviceMemoryFile.h"
 #include "FlashMemory.h"
@@ -25,7 +26,7 @@ void printHelp()
 {
     std::printf(
         "användning: pelkor-devicesim [--family pelkor|vigilnav] [--adapter maker|ftdi] [--root MAPP] [--tty NAMN]\n"
-        "                        [--memory FIL] [--link on|off]\n"
+        "                        [--memory FIL] [--link on|off] [--demo]\n"
         "                        [enhetens slag och fel, se nedan]\n"
         "\n"
         "Startar en emulerad Pelkor- eller Vigilnav-enhet på en pseudoterminal. Den syns för\n"
@@ -39,6 +40,8 @@ void printHelp()
         "  --memory   fil som enhetens flash- och EEPROM-minne läses från vid start (om den finns)\n"
         "             och sparas i när enheten dras ur och när emulatorn avslutas\n"
         "  --link     on: flashkommandona tar den tid de skulle ta över en verklig länk (standard off)\n"
+        "  --demo     en Pelkor 128 Mbit med kameror och körjournal som använts ett tag: en äldre\n"
+        "             databas, tre egna positioner och några resor de senaste dagarna\n"
         "\n"
         "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
         "\n"
@@ -63,12 +66,16 @@ struct Arguments {
     bool help = false;
     QString memoryFile;
     bool linkModel = false;
+    bool demo = false;
     QString error;
 };
 
 Arguments parse(QStringList args)
 {
     Arguments parsed;
+    parsed.demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    if (parsed.demo)
+        parsed.profile = devicesim::DemoProfile();
     if (!devicesim::TakeProfileOptions(args, parsed.options, parsed.profile, parsed.error))
         return parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -131,6 +138,8 @@ int main(int argc, char** argv)
     try {
         emulator = std::make_unique<devicesim::DeviceEmulator>(parsed.options);
         devicesim::ApplyProfile(*emulator, parsed.profile);
+        if (parsed.demo)
+            devicesim::FillDemoDevice(*emulator);
         iniPath = emulator->WriteInstallationFile();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());

@@ -315,6 +315,8 @@ public:
     int32_t NumBadPC = 0;
     // Pelkor: database cameras in the camera area; Vigilnav: every position record in the device.
     int32_t NumCam = 0;
+    // The Vigilnav flash header as last read from address 0.
+    CFG Vigilnav_Config{};
 
     // Source 0 reads the device; 1 takes the whole flash from flash (address = offset) and the
     // settings memory from eeprom.

@@ -1,0 +1,39 @@
+#include "cameras/KmlExportFlow.h"
+
+#include "app/ReportSink.h"
+#include "database/DisconnectOnExit.h"
+#include "device/VigilnavPelkor.h"
+
+namespace {
+
+bool ReadAndWrite(TVigilPelkor& ab, ReportSink& log, const QString& filename)
+{
+    if (!ab.IsCam) {
+        log.Log(QStringLiteral("Enheten kan inte lagra egna positioner."));
+        return false;
+    }
+    if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
+        log.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+        return false;
+    }
+    log.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
+    if (!ab.PersonalCamToKML(filename)) {
+        log.Log(ab.ErrorString);
+        return false;
+    }
+    log.Log(QStringLiteral("Positionerna sparade i: ") + filename);
+    return true;
+}
+
+} // namespace
+
+bool ExportPersonalCamsToKml(TVigilPelkor& ab, ReportSink& log, const QString& filename)
+{
+    log.Log(QStringLiteral("Söker efter enhet..."));
+    if (!ab.Connect(true, true, true, true)) {
+        log.Log(QStringLiteral("Kan ej hitta enheten..."));
+        return false;
+    }
+    const DisconnectOnExit detach{ab};
+    return ReadAndWrite(ab, log, filename);
+}

@@ -1,0 +1,168 @@
+#include "cameras/PersonalCams.h"
+
+#include "database/Geodesy.h"
+#include "database/RecordConversions.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t RecordSize = 10;
+constexpr uint32_t VigilnavFirstRecord = 16;
+constexpr uint8_t PersonalMemFlag = 0x20;
+
+// The memory-type probe: a 32 KiB part wraps, so what is written at the top of the second 32 KiB
+// shows up at the top of the first.
+constexpr uint32_t ProbeLow = 0x7FE0;
+constexpr uint32_t ProbeHigh = 0xFFE0;
+constexpr uint32_t ProbeSize = 32;
+
+// A header reset to the factory values of its model, keeping nothing of the old positions.
+void ResetVigilnavConfig(CFG& config, int32_t model)
+{
+    config.MaxPos = 0;
+    config.ConfigBits.Data = 0;
+    config.DisplayMode = 1;
+    switch (model) {
+    case 1:
+        config.Hi_Trigger = 53;
+        config.Brightness = 255;
+        break;
+    case 2:
+        config.Hi_Trigger = 0;
+        config.Brightness = 255;
+        break;
+    case 3:
+        config.Hi_Trigger = 0;
+        config.Brightness = 0;
+        break;
+    default:
+        break;
+    }
+    config.Lo_Trigger = 0;
+    config.FlashLayoutVersion = 0;
+    config.TimeBeforeWarning = 17;
+    config.AllowedOverspeed = 0;
+    config.LoadedWithVer = 22;
+}
+
+} // namespace
+
+bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom)
+{
+    NumCam = 0;
+    PersonalCamList.clear();
+    PersonalCamListUsed = false;
+    NumPC = 0;
+    NumBadPC = 0;
+    const bool fromDevice = source == 0;
+
+    if (IsPelkor) {
+        if (!LoadPelkorEE(true, source, eeprom) || !LoadPelkorFlashMap(source, flash))
+            return false;
+        const MapDataStruct cam = PelkorFlashRecord.Cam;
+        NumCam = static_cast<int32_t>(cam.Records);
+        const uint32_t count = PelkorEE.PersonalCamPos;
+        if (count == 0)
+            return true;
+        const uint64_t address = uint64_t(cam.Start) + uint64_t(cam.Records) * RecordSize;
+        // A count that reaches past the flash cannot be this device's: nothing to read there.
+        if (address + uint64_t(count) * RecordSize > flashsize)
+            return false;
+        std::vector<KameraPos> records(count);
+        auto* bytes = reinterpret_cast<uint8_t*>(records.data());
+        if (fromDevice) {
+            if (!ReadFlash(uint32_t(address), count * RecordSize, bytes))
+                return false;
+        } else {
+            std::copy_n(flash + address, count * RecordSize, bytes);
+        }
+        for (const KameraPos& kp : records) {
+            if (GoodLatLon(kp.lat, kp.lon)) {
+                PersonalCamList.push_back(KameraPosToFileRecord(kp));
+                ++NumPC;
+            } else {
+                ++NumBadPC;
+            }
+        }
+        PersonalCamListUsed = NumPC > 0;
+        return true;
+    }
+
+    if (IsVigilnav) {
+        if (fromDevice) {
+            if (!ReadFlash(0, sizeof(CFG), reinterpret_cast<uint8_t*>(&Vigilnav_Config)))
+                return false;
+            if (!CheckVigilnavMemoryType())
+                return false;
+        } else {
+            std::copy_n(flash, sizeof(CFG), reinterpret_cast<uint8_t*>(&Vigilnav_Config));
+        }
+        const uint8_t type = Vigilnav_Config.MemoryType;
+        if ((type != 5 && type != 1 && type != 2) || MaxCam < Vigilnav_Config.MaxPos)
+            return false;
+        NumCam = Vigilnav_Config.MaxPos;
+        if (NumCam == 0)
+            return true;
+        std::vector<MemPos> records(static_cast<size_t>(NumCam));
+        auto* bytes = reinterpret_cast<uint8_t*>(records.data());
+        const uint32_t length = static_cast<uint32_t>(NumCam) * RecordSize;
+        if (fromDevice) {
+            if (!ReadFlash(VigilnavFirstRecord, length, bytes))
+                return false;
+        } else {
+            std::copy_n(flash + VigilnavFirstRecord, length, bytes);
+        }
+        for (const MemPos& mp : records) {
+            if ((mp.memflags & PersonalMemFlag) == 0)
+                continue;
+            if (GoodLatLon(Pic32ToFloat(mp.lat), Pic32ToFloat(mp.lon))) {
+                PersonalCamList.push_back(MemPosToFileRecord(mp));
+                ++NumPC;
+            } else {
+                ++NumBadPC;
+            }
+        }
+        PersonalCamListUsed = NumPC > 0;
+        return true;
+    }
+    return false;
+}
+
+bool TVigilPelkor::CheckVigilnavMemoryType()
+{
+    CFG& config = Vigilnav_Config;
+    if (IsModel == 0 || IsModel == 1) {
+        if (config.MemoryType == 1 || config.MemoryType == 2)
+            return true;
+        // The header says nothing usable: find out which part is fitted by writing two marked
+        // blocks 32 KiB apart and reading the lower one back.
+        pagesize = ProbeSize;
+        HideVisual();
+        const std::array<uint8_t, ProbeSize> low = [] { std::array<uint8_t, ProbeSize> a; a.fill(0x55); return a; }();
+        const std::array<uint8_t, ProbeSize> high = [] { std::array<uint8_t, ProbeSize> a; a.fill(0xAA); return a; }();
+        std::array<uint8_t, ProbeSize> back{};
+        ProgramFlash(ProbeLow, ProbeSize, low.data(), false);
+        ProgramFlash(ProbeHigh, ProbeSize, high.data(), false);
+        ReadFlash(ProbeLow, ProbeSize, back.data());
+        RestoreVisual();
+        if (back == low)
+            config.MemoryType = 2;
+        else if (back == high)
+            config.MemoryType = 1;
+    } else if (IsModel == 3) {
+        if (config.MemoryType == 5)
+            return true;
+        config.MemoryType = 5;
+    } else {
+        return true;
+    }
+    // The header was not this device's: start it afresh. Whatever positions the flash held are
+    // no longer described by it.
+    ResetVigilnavConfig(config, IsModel);
+    HideVisual();
+    ProgramFlash(0, sizeof(CFG), reinterpret_cast<const uint8_t*>(&config), false);
+    RestoreVisual();
+    return false;
+}

@@ -1,0 +1,236 @@
+#include "database/UpdateFlow.h"
+
+#include "app/Interaction.h"
+#include "app/ReportSink.h"
+#include "app/UserSettings.h"
+#include "cameras/PersonalCamBackup.h"
+#include "cameras/PersonalCams.h"
+#include "database/DisconnectOnExit.h"
+#include "device/VigilnavPelkor.h"
+#include "net/FtpClient.h"
+#include "net/NetErrors.h"
+
+#include <QDate>
+#include <QSaveFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Cancelled = QStringLiteral("Operationen avbruten av användaren");
+
+// The locale's date format with every separator made "-", and its time format with blanks.
+QString UploadDateTimeFormat(const QLocale& locale)
+{
+    static const QRegularExpression dateSeparators(QStringLiteral("[^A-Za-z']+"));
+    static const QRegularExpression timeSeparators(QStringLiteral("[:.]+"));
+    QString date = locale.dateFormat(QLocale::ShortFormat).replace(dateSeparators, QStringLiteral("-"));
+    while (date.endsWith(QLatin1Char('-')))
+        date.chop(1);
+    // The long time format has the seconds; the time zone it may also name is left out.
+    static const QRegularExpression timeZone(QStringLiteral("\\s*\\bt+\\b"));
+    const QString time =
+        locale.timeFormat(QLocale::LongFormat).remove(timeZone).replace(timeSeparators, QStringLiteral(" ")).trimmed();
+    return date + QLatin1Char(' ') + time;
+}
+
+} // namespace
+
+DatabaseUpdateFlow::DatabaseUpdateFlow(TVigilPelkor& device, ReportSink& log, Interaction& ask, UserSettings& settings)
+    : ab(device)
+    , Sink(log)
+    , Ask(ask)
+    , Settings(settings)
+{
+}
+
+bool DatabaseUpdateFlow::Run()
+{
+    Sink.LogClear();
+    Sink.Log(QStringLiteral("Söker efter enhet..."));
+    if (!ab.Connect(true, true, true, true)) {
+        Sink.Log(QStringLiteral("Kan ej hitta enheten..."));
+        return false;
+    }
+    const DisconnectOnExit detach{ab};
+    if (!UpdateDatabase(false))
+        return false;
+    Sink.Log(QStringLiteral("Uppdatering slutförd"));
+    return true;
+}
+
+bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
+{
+    if (!Forced && ab.IsPelkor && !AskOnceADay())
+        return false;
+
+    Sink.Log(QStringLiteral("Söker efter passande databas..."));
+    const uint64_t serial = ab.GetSerial();
+    if (!ab.DownloadDatabaseList(false, serial)) {
+        Sink.Log(QStringLiteral("Fel vid hämtning av databas."));
+        return false;
+    }
+    if (ab.NumDB == 0) {
+        Sink.Log(QStringLiteral("Ingen passande databas funnen."));
+        Ask.ShowMessage(QStringLiteral("Ingen passande databas tillgänglig. Detta kan bero på att du har en gammal firmware "
+                                       "version, uppdatera firmware först, sedan gör du ett nytt försök att uppdatera databasen"),
+                        MessageKind::Error);
+        return false;
+    }
+    QStringList descriptions;
+    for (int i = 0; i < ab.NumDB; ++i)
+        descriptions << ab.DatabaseList[i].Description;
+    if (ab.NumDB > 1) {
+        Sink.Log(QStringLiteral("Antal passande databaser att välja bland: %1").arg(ab.NumDB));
+        for (const QString& description : descriptions)
+            Sink.Log(description);
+    }
+
+    bool includePersonalCams = false;
+    if (ab.IsCam && !HandlePersonalCams(serial, includePersonalCams))
+        return false;
+
+    int selected = 0;
+    if (ab.NumDB > 1) {
+        const std::optional<int> choice = Ask.ChooseOne(ChoiceKind::Database, descriptions);
+        if (!choice) {
+            Sink.Log(Cancelled + QLatin1Char('.'));
+            return false;
+        }
+        selected = *choice;
+    }
+    if (selected < 0 || selected >= ab.NumDB) {
+        Sink.Log(QStringLiteral("Ingen databas vald, Operationen avbruten."));
+        return false;
+    }
+    if (!ab.DownloadDatabase(selected, serial)) {
+        Sink.Log(QStringLiteral("Misslyckades att ladda hem önskad databas"));
+        return false;
+    }
+    const int reserve = Settings.PersonalCams();
+    if (ab.IsPelkor && reserve > 0)
+        Sink.Log(QStringLiteral("Reserverar minne för att spara egna positioner: %1").arg(reserve));
+    Sink.Log(QStringLiteral("Vald databas: ") + descriptions[selected]);
+    if (!ab.InstallDatabase(selected, includePersonalCams, static_cast<uint16_t>(reserve))) {
+        Sink.Log(ab.ErrorString);
+        Sink.Log(QStringLiteral("Databasuppdatering misslyckades."));
+        return false;
+    }
+    if (!ab.IsCam)
+        return true;
+    if (!ab.DatabaseInfo(selected)) {
+        Sink.Log(QStringLiteral("Fel vid utläsning av databas-info."));
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseUpdateFlow::AskOnceADay()
+{
+    if (!ab.LoadPelkorEE(true)) {
+        Sink.Log(QStringLiteral("Fel vid utläsning av Pelkor's eeprom."));
+        return false;
+    }
+    const QDate installed(ab.PelkorEE.DB_Year + 2000, ab.PelkorEE.DB_Month, ab.PelkorEE.DB_Day);
+    if (installed != ab.Today())
+        return true;
+    if (Ask.AskYesNo(QStringLiteral("Databasen har redan programmerats en gång idag, om du programmerar igen så ersätts "
+                                    "tidigare databas, vill du fortsätta?"),
+                     MessageKind::Warning, false))
+        return true;
+    Sink.Log(Cancelled);
+    return false;
+}
+
+bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePersonalCams)
+{
+    if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
+        Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+        if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
+                          MessageKind::Warning, false)) {
+            Sink.Log(QStringLiteral("Operationen avbruten"));
+            return false;
+        }
+        return true;
+    }
+    if (ab.NumPC == 0)
+        return true;
+    Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
+    if (!BackUpPersonalCams(serial))
+        return false;
+
+    const int reserve = Settings.PersonalCams();
+    PersonalCamsDialogSetup setup;
+    setup.offerReserve = ab.IsPelkor;
+    setup.reserve = ab.IsPelkor ? reserve : 0;
+    const PersonalCamsDialogResult answer = Ask.ReviewPersonalCams(ab, setup);
+    if (!answer.accepted) {
+        Sink.Log(Cancelled);
+        return false;
+    }
+    // The field is only offered for Pelkor units; a hidden field must not clear the count kept
+    // for them.
+    if (setup.offerReserve && answer.reserve != reserve)
+        Settings.SetPersonalCams(answer.reserve);
+    includePersonalCams = answer.keep == PersonalCamsKeep::Keep;
+    return ExportPersonalCams(serial, answer.exportTo);
+}
+
+bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
+{
+    QString error;
+    const QString path = PersonalCamBackup::Write(serial, PersonalCamRecords(ab.PersonalCamList, false), error);
+    if (path.isEmpty()) {
+        Sink.Log(QStringLiteral("Kunde inte säkerhetskopiera egna positioner, operationen avbruten: ") + error);
+        return false;
+    }
+    Sink.Log(QStringLiteral("Egna positioner säkerhetskopierade till: ") + path);
+    return true;
+}
+
+bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo)
+{
+    QByteArray stream;
+    if (!ab.PersonalCamToStream(stream))
+        return true;
+    if (exportTo == PersonalCamsExport::SaveToFile) {
+        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"));
+        if (path.isEmpty())
+            return true;
+        // The user counts on this copy (perhaps before dropping the positions): a failed write
+        // stops the update before anything reaches the device.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size() || !file.commit()) {
+            Sink.Log(QStringLiteral("Kunde inte spara egna positioner till %1: %2").arg(path, file.errorString()));
+            return false;
+        }
+        return true;
+    }
+    if (exportTo == PersonalCamsExport::Upload)
+        return UploadPersonalCams(serial, stream);
+    return true;
+}
+
+bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& stream)
+{
+    const QString name = UploadName(serial, QDateTime::currentDateTime());
+    Sink.Log(QStringLiteral("Ansluter till Solvarp AB..."));
+    if (!ab.ConnectQuibbel())
+        return true;
+    Sink.Log(QStringLiteral("Laddar upp: ") + name);
+    try {
+        ab.ftp->Put(stream, name);
+    } catch (const ENetError&) {
+        ab.ftp->Disconnect();
+        Sink.Log(QStringLiteral("Misslyckades att ladda upp filen till Solvarp"));
+        return false;
+    }
+    Sink.Log(QStringLiteral("Uppladdning slutförd."));
+    ab.ftp->Disconnect();
+    return true;
+}
+
+QString DatabaseUpdateFlow::UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale)
+{
+    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    return hex + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
+}

@@ -1,0 +1,152 @@
+#include "UpdateFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QStringList out; // stdout: the log lines
+    QString err;
+};
+
+} // namespace
+
+// pelkorloader-cli against the same emulated Pelkor and vendor stand-in, as a user runs it from a
+// script: no terminal on stdin.
+class UpdateDatabaseCli : public UpdateFixture {
+public:
+    UpdateDatabaseCli()
+    {
+        installation = home.filePath(QStringLiteral("installation.ini"));
+        QFile file(installation);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(vendor.Server().InstallationIni().toUtf8());
+            file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n")
+                           .arg(dev->emulator.SysfsRoot(), dev->emulator.DevRoot())
+                           .toUtf8());
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    CliRun Cli(const QStringList& arguments)
+    {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
+                  QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
+                              settings->Path()} + arguments);
+        cli.closeWriteChannel();
+        CliRun run;
+        if (!cli.waitForFinished(120000)) {
+            cli.kill();
+            cli.waitForFinished();
+            return run;
+        }
+        run.exitCode = cli.exitCode();
+        run.out = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.err = QString::fromUtf8(cli.readAllStandardError());
+        return run;
+    }
+
+    QString installation;
+};
+
+TEST_F(UpdateDatabaseCli, UpdatesAndEndsWithTheSuccessLine)
+{
+    const CliRun run = Cli({QStringLiteral("--yes"), QStringLiteral("update-database"), QStringLiteral("--personal"),
+                            QStringLiteral("keep"), QStringLiteral("--reserve"), QStringLiteral("30")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out.join(QLatin1Char('\n')) + run.err);
+    EXPECT_EQ(run.out.first(), QStringLiteral("Söker efter enhet..."));
+    EXPECT_EQ(run.out.last(), QStringLiteral("Uppdatering slutförd"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Reserverar minne för att spara egna positioner: 30")));
+    EXPECT_EQ(settings->PersonalCams(), 30);
+    const std::vector<uint8_t> expected = newDatabase.Image([&] {
+        std::vector<uint8_t> behind = Encode(personal);
+        behind.resize(behind.size() + 300, 0xFF);
+        return behind;
+    }());
+    const std::vector<uint8_t> flash = DeviceFlash();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flash.begin()));
+}
+
+TEST_F(UpdateDatabaseCli, AChoiceNobodyCanMakeEndsWithAClearMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UpdateDatabaseCli&)> arrange;
+        QStringList arguments;
+        const char* message; // on stderr
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {"personal positions without --personal", [](UpdateDatabaseCli&) {}, {QStringLiteral("update-database")},
+         "ange --personal keep", "Operationen avbruten av användaren"},
+        {"two databases without --database",
+         [](UpdateDatabaseCli& f) {
+             f.ServeDatabases({{QStringLiteral("Norden.bin"), QStringLiteral("Norden")}, {QStringLiteral("Syd.bin"), QStringLiteral("Syd")}});
+         },
+         {QStringLiteral("update-database"), QStringLiteral("--personal"), QStringLiteral("drop")},
+         "ange --database N (1-2)", "Operationen avbruten av användaren."},
+        {"once-a-day question without --yes",
+         [](UpdateDatabaseCli& f) {
+             const QDate today = QDate::currentDate();
+             f.EditEeprom([&](EEPROM_data& ee) {
+                 ee.DB_Year = uint8_t(today.year() - 2000), ee.DB_Month = uint8_t(today.month()), ee.DB_Day = uint8_t(today.day());
+             });
+         },
+         {QStringLiteral("update-database"), QStringLiteral("--personal"), QStringLiteral("keep")},
+         "vill du fortsätta? Nej (förvalt svar; --yes svarar Ja)", "Operationen avbruten av användaren"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(*this);
+        dev->emulator.WithState([](devicesim::DeviceState& s) { s.received.clear(); });
+        const CliRun run = Cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
+        ASSERT_FALSE(run.out.isEmpty());
+        EXPECT_EQ(run.out.last(), QString::fromUtf8(c.lastLine));
+        EXPECT_FALSE(DeviceWritten());
+        ServeDatabases({{QStringLiteral("Norden.bin"), QStringLiteral("Norden 2026-03")}});
+    }
+}
+
+TEST_F(UpdateDatabaseCli, UsageErrorsExitWith2)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("update-database"), QStringLiteral("--personal"), QStringLiteral("maybe")},
+        {QStringLiteral("update-database"), QStringLiteral("--database"), QStringLiteral("0")},
+        {QStringLiteral("update-database"), QStringLiteral("--reserve"), QStringLiteral("-1")},
+        {QStringLiteral("update-database"), QStringLiteral("--save-personal"), QStringLiteral("x.Vigilnav"),
+         QStringLiteral("--upload-personal")},
+        {QStringLiteral("update-database"), QStringLiteral("--frobnicate")},
+        {QStringLiteral("export-kml")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(qPrintable(arguments.join(QLatin1Char(' '))));
+        const CliRun run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_FALSE(DeviceWritten());
+}
+
+TEST_F(UpdateDatabaseCli, ExportsThePersonalPositionsAsKml)
+{
+    const QString file = home.filePath(QStringLiteral("egna.kml"));
+    const CliRun run = Cli({QStringLiteral("export-kml"), file});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out.join(QLatin1Char('\n')) + run.err);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Antal befintliga egna positioner: 3")));
+    EXPECT_EQ(run.out.last(), QStringLiteral("Positionerna sparade i: ") + file);
+    QFile kml(file);
+    ASSERT_TRUE(kml.open(QIODevice::ReadOnly));
+    const QByteArray text = kml.readAll();
+    EXPECT_EQ(text.count("<Placemark>"), 3);
+    EXPECT_TRUE(text.contains("<coordinates>11.57980,57.41932,0</coordinates>"));
+    EXPECT_FALSE(DeviceWritten());
+}

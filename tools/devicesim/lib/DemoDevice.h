@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DeviceProfile.h"
+
+namespace devicesim {
+
+class DeviceEmulator;
+
+// The demo's Pelkor: 128 Mbit, camera positions and drive log, firmware 2.1.
+DeviceProfile DemoProfile();
+
+// Gives a device of DemoProfile() what an owner's unit holds after some use: an older camera
+// database, three personal positions behind its cameras with room for more, a drive log of a
+// few trips in the last days, and the settings memory that counts them.
+void FillDemoDevice(DeviceEmulator& emulator);
+
+} // namespace devicesim
