@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <pty.h>
+#include <unistd.h>
+
 namespace {
 
 struct CliRun {
@@ -31,9 +34,18 @@ public:
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    CliRun Cli(const QStringList& arguments)
+    // With typed: stdin is a terminal on which those lines have been typed.
+    CliRun Cli(const QStringList& arguments, const QByteArray& typed = {})
     {
         QProcess cli;
+        int master = -1;
+        int slave = -1;
+        if (!typed.isEmpty()) {
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+                return {};
+            cli.setChildProcessModifier([slave] { ::dup2(slave, STDIN_FILENO); });
+            (void)!::write(master, typed.constData(), size_t(typed.size()));
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         cli.setProcessEnvironment(environment);
@@ -42,7 +54,12 @@ public:
                               settings->Path()} + arguments);
         cli.closeWriteChannel();
         CliRun run;
-        if (!cli.waitForFinished(120000)) {
+        const bool finished = cli.waitForFinished(120000);
+        if (master >= 0) {
+            ::close(slave);
+            ::close(master);
+        }
+        if (!finished) {
             cli.kill();
             cli.waitForFinished();
             return run;
@@ -114,6 +131,19 @@ TEST_F(UpdateDatabaseCli, AChoiceNobodyCanMakeEndsWithAClearMessage)
         EXPECT_FALSE(DeviceWritten());
         ServeDatabases({{QStringLiteral("Norden.bin"), QStringLiteral("Norden 2026-03")}});
     }
+}
+
+TEST_F(UpdateDatabaseCli, OnATerminalTheOpenChoicesAreAsked)
+{
+    ServeDatabases({{QStringLiteral("Norden.bin"), QStringLiteral("Norden")}, {QStringLiteral("Syd.bin"), QStringLiteral("Syd")}});
+    // A wrong answer is asked again; then keep the positions, then the second database.
+    const CliRun run = Cli({QStringLiteral("update-database")}, "kanske\nb\n7\n2\n");
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out.join(QLatin1Char('\n')) + run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Skall dina egna positioner ligga kvar i enheten?")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("  1: Lat: 57")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("  2: Syd")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Vald databas: Syd")));
+    EXPECT_EQ(DeviceEeprom().PersonalCamPos, 3);
 }
 
 TEST_F(UpdateDatabaseCli, UsageErrorsExitWith2)

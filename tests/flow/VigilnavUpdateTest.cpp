@@ -1,0 +1,148 @@
+#include "ScriptedInteraction.h"
+
+#include "DeviceProfile.h"
+#include "EmulatorFixture.h"
+#include "FlashMemory.h"
+#include "VendorFixture.h"
+#include "ZipWriter.h"
+
+#include "app/UserSettings.h"
+#include "database/Pic32.h"
+#include "database/RecordConversions.h"
+#include "database/UpdateFlow.h"
+#include "net/FtpClient.h"
+#include "net/HttpClient.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+MemPos Stored(float lat, float lon, bool personal)
+{
+    return MemPos{FloatToPic32(lat), FloatToPic32(lon), uint8_t(personal ? 0x23 : 0x01), 70};
+}
+
+} // namespace
+
+// A Vigilnav behind the maker's interface with positions of its own among its records, updated
+// from the vendor's Vigilnav archive.
+class VigilnavUpdate : public ::testing::Test {
+public:
+    VigilnavUpdate()
+    {
+        vendor.InstallAsCurrent();
+        dev.emplace(devicesim::EmulatorOptions{.family = devicesim::Family::Vigilnav});
+        devicesim::ApplyProfile(dev->emulator, {});
+        TVigilPelkor& ab = *dev->device;
+        ab.WebServer = vendor.Server().WebServer();
+        ab.Http = &http;
+        ab.ftp = &ftp;
+        ab.SetReporting(&log);
+        settings.emplace(home.filePath(QStringLiteral("PelkorLoader.ini")));
+        dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+
+        // The vendor's archive: twenty positions in Sweden.
+        QByteArray records;
+        for (int i = 0; i < 20; ++i) {
+            FileRecord r = KameraPosToFileRecord(KameraPos{56.0f + 0.1f * float(i), 14.0f, 80, 0x02});
+            r.Flags = 0x01;
+            records.append(reinterpret_cast<const char*>(&r), sizeof r);
+            database.push_back(r);
+        }
+        vendor.Serve(QStringLiteral("quibbel/Vigilnav.zip"), BuildZip({{QStringLiteral("Vigilnav.OUT"), records}}));
+
+        // The device: its own header settings and 120 records, three of them personal.
+        device.MaxPos = 120;
+        device.ConfigBits.Data = 0x09;
+        device.DisplayMode = 2;
+        device.Brightness = 128;
+        device.MemoryType = 5;
+        device.CheckNumber = 0xCAFEBABE;
+        device.TimeBeforeWarning = 12;
+        device.LoadedWithVer = 7;
+        dev->emulator.WithState([&](devicesim::DeviceState& s) {
+            auto& flash = devicesim::Flash(s).bytes;
+            std::memcpy(flash.data(), &device, sizeof device);
+            for (int i = 0; i < 120; ++i) {
+                const MemPos m = Stored(58.0f + 0.01f * float(i), 12.0f, i == 10 || i == 50 || i == 90);
+                std::memcpy(flash.data() + 16 + 10 * i, &m, sizeof m);
+            }
+        });
+        ask.personal = {true, PersonalCamsKeep::Keep, PersonalCamsExport::DontSave, 0};
+    }
+    ~VigilnavUpdate() override { qputenv("XDG_DATA_HOME", dataHome); }
+
+    bool Run()
+    {
+        DatabaseUpdateFlow flow(*dev->device, log, ask, *settings);
+        return flow.Run();
+    }
+    std::vector<uint8_t> Flash(size_t count)
+    {
+        return dev->emulator.WithState([&](devicesim::DeviceState& s) {
+            const auto& bytes = devicesim::Flash(s).bytes;
+            return std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(count));
+        });
+    }
+
+    VendorFixture vendor;
+    std::optional<EmulatedDevice> dev;
+    THttpClient http{vendor.Net()};
+    TFtpClient ftp{vendor.Net()};
+    RecordingSink log;
+    ScriptedInteraction ask;
+    QTemporaryDir home;
+    std::optional<UserSettings> settings;
+    QByteArray dataHome;
+    std::vector<FileRecord> database;
+    CFG device{};
+};
+
+TEST_F(VigilnavUpdate, KeptPositionsFollowTheDatabaseAndTheDeviceKeepsItsSettings)
+{
+    ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(ask.asked, QStringList{QStringLiteral("egna positioner: 3, reserv 0 (dold)")});
+    EXPECT_EQ(settings->PersonalCams(), 50) << "the hidden reservation field leaves the Pelkor count alone";
+    EXPECT_FALSE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Reserverar minne")));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
+
+    const std::vector<uint8_t> flash = Flash(16 + 23 * 10);
+    CFG header;
+    std::memcpy(&header, flash.data(), sizeof header);
+    EXPECT_EQ(header.MaxPos, 23);
+    EXPECT_EQ(header.ConfigBits.Data, device.ConfigBits.Data);
+    EXPECT_EQ(header.DisplayMode, device.DisplayMode);
+    EXPECT_EQ(header.Brightness, device.Brightness);
+    EXPECT_EQ(header.CheckNumber, device.CheckNumber);
+    EXPECT_EQ(header.TimeBeforeWarning, device.TimeBeforeWarning);
+    EXPECT_EQ(header.LoadedWithVer, 22) << "from the image";
+    for (int i = 0; i < 20; ++i) {
+        MemPos m;
+        std::memcpy(&m, flash.data() + 16 + 10 * i, sizeof m);
+        EXPECT_FLOAT_EQ(Pic32ToFloat(m.lat), Pic32ToFloat(database[size_t(i)].Latitude));
+        EXPECT_EQ(m.memflags & 0x20, 0) << "database positions are never personal";
+    }
+    const int personal[] = {10, 50, 90};
+    for (int k = 0; k < 3; ++k) {
+        MemPos m;
+        std::memcpy(&m, flash.data() + 16 + 10 * (20 + k), sizeof m);
+        EXPECT_FLOAT_EQ(Pic32ToFloat(m.lat), 58.0f + 0.01f * float(personal[k]));
+        EXPECT_EQ(m.memflags, 0x23);
+    }
+}
+
+TEST_F(VigilnavUpdate, ACorruptCoordinateEndsTheWorkAndTheDeviceIsReleased)
+{
+    dev->emulator.WithState([](devicesim::DeviceState& s) {
+        devicesim::Flash(s).bytes[16 + 10 * 50] = 0xFF; // the exponent of a personal latitude: not a number
+    });
+    EXPECT_THROW(Run(), Pic32Error);
+    EXPECT_FALSE(dev->device->IsConnected);
+    EXPECT_TRUE(ask.asked.isEmpty());
+}
