@@ -231,13 +231,23 @@ TEST(HttpClient, UntrustedCertificateAndUnreachableServerAreRefused)
     EXPECT_THROW(http.Get(QStringLiteral("https://127.0.0.1:%1/pelkor.txt").arg(closedPort)), EHostUnreachable);
 }
 
-TEST(HttpClient, CredentialsInTheAddressAreRefusedWithoutShowingThem)
+TEST(HttpClient, CredentialsGoNeitherIntoAddressesNorOverPlainHttp)
 {
     THttpClient http;
     try {
         http.Get(QStringLiteral("https://user:hemligt-7q@127.0.0.1:1/pelkor.txt"));
-        FAIL() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const ENetError& e) {
         EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("hemligt-7q")));
+    }
+    HttpRequest request;
+    request.Url = QStringLiteral("http://127.0.0.1:1/api/Server.dll/datasnap/rest/TServerMethods1/DatabaseDate");
+    request.Credentials = BasicCredentials{QStringLiteral("rest"), QStringLiteral("hemligt-8r")};
+    try {
+        http.Execute(request);
+        ADD_FAILURE() << "no error";
+    } catch (const ENetError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("https")));
+        EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("hemligt-8r")));
     }
 }

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 constexpr qint64 ReceiveProgressIntervalMs = 100;
@@ -78,12 +80,14 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CollectChallenge);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange.Offered);
 
-    curl_slist* headers = curl_slist_append(nullptr, "Pragma: no-cache");
+    QList<QByteArray> lines = {QByteArrayLiteral("Pragma: no-cache")};
     if (!request.ContentType.isEmpty())
-        headers = curl_slist_append(headers, ("Content-Type: " + request.ContentType).constData());
-    for (const QByteArray& header : request.Headers)
-        headers = curl_slist_append(headers, header.constData());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        lines.append("Content-Type: " + request.ContentType);
+    lines.append(request.Headers);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
+    for (const QByteArray& line : lines)
+        headers.reset(curl_slist_append(headers.release(), line.constData()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     if (request.Method == "POST") {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
@@ -95,7 +99,7 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const
 
     QByteArray user;
     QByteArray password;
-    if (credentials && IsHttps(url)) {
+    if (credentials) {
         user = credentials->UserName.toUtf8();
         password = credentials->Password.toUtf8();
         curl_easy_setopt(h, CURLOPT_HTTPAUTH, authScheme);
@@ -103,13 +107,7 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
 
-    try {
-        transfer.Perform(url);
-    } catch (...) {
-        curl_slist_free_all(headers);
-        throw;
-    }
-    curl_slist_free_all(headers);
+    transfer.Perform(url);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &exchange.Response.Status);
     char* effective = nullptr;
     curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
@@ -127,6 +125,8 @@ THttpClient::THttpClient(NetOptions options)
 HttpResponse THttpClient::Execute(const HttpRequest& request)
 {
     CheckAddress(request.Url);
+    if (request.Credentials && !IsHttps(request.Url))
+        throw ENetError(QStringLiteral("Inloggningsuppgifter skickas bara över https: %1").arg(RedactedUrl(request.Url)));
     Exchange first = Perform(Options, OnReceiveData, request, request.Url, request.Credentials, CURLAUTH_BASIC);
     if (first.Response.Status != 401 || request.Credentials || !OnAuthEvent)
         return first.Response;

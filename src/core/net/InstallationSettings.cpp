@@ -1,8 +1,9 @@
 #include "net/InstallationSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -19,6 +20,36 @@ InstallationSettings& currentStorage()
 {
     static InstallationSettings settings;
     return settings;
+}
+
+// "Section/Key" -> value, each value exactly as written after the first "=" (trimmed; one pair of
+// enclosing double quotes removed). Passwords may hold ",", ";" or "#", which a general INI
+// reader would split into lists or cut off as comments. Whole lines starting with ";" or "#" are
+// comments.
+QHash<QString, QString> readIni(const QString& path)
+{
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    QString section;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        values.insert(section + QLatin1Char('/') + line.left(equals).trimmed(), value);
+    }
+    return values;
 }
 
 } // namespace
@@ -57,11 +88,11 @@ InstallationSettings InstallationSettings::FromFile(const QString& path)
         throw InstallationError(
             QStringLiteral("Installationsinställningarna %1 kan inte läsas").arg(path).toStdString());
 
-    QSettings ini(path, QSettings::IniFormat);
+    const QHash<QString, QString> ini = readIni(path);
     InstallationSettings s;
     s.SourceFile = info.absoluteFilePath();
     auto text = [&ini](const char* key, const QString& fallback) {
-        return ini.value(QLatin1String(key), fallback).toString();
+        return ini.value(QLatin1String(key), fallback);
     };
     auto number = [&ini](const char* key, int fallback) {
         bool ok = false;
