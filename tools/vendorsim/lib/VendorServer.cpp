@@ -282,6 +282,17 @@ void VendorServer::Start()
         throw std::runtime_error("vendorsim: the HTTPS server cannot listen on 127.0.0.1");
     d->HttpsPort = static_cast<quint16>(port);
     d->HttpsThread = std::thread([this] { d->Https->listen_after_bind(); });
+    // A stop() that comes before the listening loop has started is lost and would leave the loop
+    // blocked in accept() for good; hand the server out only once it is really running.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!d->Https->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            d->Https->stop();
+            d->HttpsThread.join();
+            throw std::runtime_error("vendorsim: the HTTPS server did not start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     d->Ftp = std::make_unique<FtpServer>(identity, d->Options.Quibbel, UploadFolder(), d->Log);
     d->FtpPort = d->Ftp->Start();
