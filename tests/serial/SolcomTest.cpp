@@ -107,7 +107,10 @@ TEST_F(QuietLine, ReadsAtMost8192AndCountsCachedBytesAsWaiting)
     dev.emulator.SendRaw(data);
     ASSERT_EQ(port.Read(9000), 8192);
     EXPECT_TRUE(std::equal(port.RX_Buffer.begin(), port.RX_Buffer.end(), data.begin()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The rest of the burst may still be on its way through the pseudo-terminal.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (port.RxQue() < 808u && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(port.RxQue(), 808u);
     ASSERT_EQ(port.ReadAvailable(100, 0), 100);
     EXPECT_EQ(port.RX_Buffer[0], data[8192]);
