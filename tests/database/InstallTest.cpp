@@ -23,7 +23,7 @@ const QDate InstallDay(2027, 3, 15);
 struct DeviceRig {
     VendorFixture vendor;
     THttpClient http;
-    LogLines log;
+    RecordingSink log;
     std::unique_ptr<EmulatedDevice> dev;
     TVigilPelkor* d = nullptr;
 
@@ -233,7 +233,7 @@ TEST(InstallDatabase, RefusalsNameTheirReason)
         {"flash too small", false, false, 0, 0x100, "Databasen ryms inte i minnet, databasens storlek: 266 tillgängligt: 256"},
     };
     for (const auto& c : cases) {
-        LogLines log;
+        RecordingSink log;
         TVigilPelkor d;
         d.SetReporting(&log);
         d.IsPelkor = true;

@@ -4,7 +4,7 @@
 #include "PelkorDemoImage.h"
 #include "VendorFixture.h"
 #include "ZipWriter.h"
-#include "app/ReportSink.h"
+#include "RecordingSink.h"
 #include "device/VigilnavPelkor.h"
 #include "net/HttpClient.h"
 
@@ -15,20 +15,6 @@
 
 // A device object that knows the vendor stand-in, with the log kept as lines.
 namespace served {
-
-class LogLines : public ReportSink {
-public:
-    QStringList lines;
-    void Log(const QString& line) override { lines << line; }
-    void LogClear() override { lines.clear(); }
-    void SetLabel(const QString&) override {}
-    void SetBar(qint64, qint64) override {}
-    void UI(const std::function<void()>& procedure) override
-    {
-        if (procedure)
-            procedure();
-    }
-};
 
 // The 128 Mbit Pelkor with cameras and logbook, firmware 2.1, that the demo control file offers
 // "PelkorDB_128Mbit.bin" to.
@@ -63,7 +49,7 @@ inline QByteArray Archive(const std::vector<uint8_t>& image, const QString& memb
 struct Rig {
     VendorFixture vendor;
     THttpClient http;
-    LogLines log;
+    RecordingSink log;
     TVigilPelkor d;
 
     Rig()

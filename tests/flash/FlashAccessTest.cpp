@@ -1,5 +1,6 @@
 #include "FlashRig.h"
 #include "QtPrinters.h"
+#include "RecordingSink.h"
 #include "UnplugAfterBlocks.h"
 
 #include <gtest/gtest.h>
@@ -219,20 +220,10 @@ TEST(FlashCancel, StopsAtABlockBoundaryWithoutAMessage)
 
 namespace {
 
-class BarSink : public ReportSink {
-public:
-    std::vector<std::pair<qint64, qint64>> bars;
-    void Log(const QString&) override {}
-    void LogClear() override {}
-    void SetLabel(const QString&) override {}
-    void SetBar(qint64 value, qint64 max) override { bars.emplace_back(value, max); }
-    void UI(const std::function<void()>& procedure) override { procedure(); }
-};
-
 TEST(FlashProgress, RunsFromTheStartToTheWholeCount)
 {
     FlashRig rig(PelkorChecked);
-    BarSink sink;
+    RecordingSink sink;
     rig.d.SetReporting(&sink);
     const auto source = Pattern(1500, 1);
     ASSERT_TRUE(rig.d.ProgramFlash(100, 1500, source.data(), true));
@@ -243,7 +234,7 @@ TEST(FlashProgress, RunsFromTheStartToTheWholeCount)
     EXPECT_NE(std::find(sink.bars.begin() + 1, sink.bars.end(), std::pair<qint64, qint64>{0, 1500}), sink.bars.end());
 
     FlashRig vigilnav(VigilnavMaker);
-    BarSink readSink;
+    RecordingSink readSink;
     vigilnav.d.SetReporting(&readSink);
     std::vector<uint8_t> into(1500);
     ASSERT_TRUE(vigilnav.d.ReadFlash(0, 1500, into.data()));

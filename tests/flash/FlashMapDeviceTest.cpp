@@ -1,19 +1,10 @@
 #include "FlashRig.h"
 #include "QtPrinters.h"
+#include "RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class LogSink : public ReportSink {
-public:
-    QStringList lines;
-    void Log(const QString& line) override { lines << line; }
-    void LogClear() override {}
-    void SetLabel(const QString&) override {}
-    void SetBar(qint64, qint64) override {}
-    void UI(const std::function<void()>& procedure) override { procedure(); }
-};
 
 // A map with a camera area ending at 5000 and a log area in the last 64 KiB of a 528 x 8192 flash.
 constexpr uint32_t FlashSize = 528 * 8192;
@@ -32,7 +23,7 @@ std::vector<uint8_t> cameraAndLogMap()
 TEST(DeviceFlashMap, LoadsFromTheDeviceAndListsIt)
 {
     FlashRig rig({});
-    LogSink sink;
+    RecordingSink sink;
     rig.d.SetReporting(&sink);
     rig.FillFlash(0, cameraAndLogMap());
     ASSERT_TRUE(rig.d.LoadPelkorFlashMap(0, nullptr, true)) << rig.d.ErrorString.toStdString();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Interaction.h"
-#include "app/ReportSink.h"
+#include "RecordingSink.h"
 #include "device/VigilnavPelkor.h"
 
 #include <QStringList>
@@ -54,18 +54,3 @@ public:
     }
 };
 
-// The log as a list of lines; dialogs run at once on the calling thread.
-class RecordingSink : public ReportSink {
-public:
-    QStringList lines;
-
-    void Log(const QString& line) override { lines << line; }
-    void LogClear() override { lines.clear(); }
-    void SetLabel(const QString&) override {}
-    void SetBar(qint64, qint64) override {}
-    void UI(const std::function<void()>& procedure) override
-    {
-        if (procedure)
-            procedure();
-    }
-};
