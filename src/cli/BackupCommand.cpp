@@ -2,9 +2,8 @@
 // its identity, geometry and the date, in one file an owner keeps before an update.
 
 #include "CliCommand.h"
-#include "ConsoleReportSink.h"
+#include "CliDevice.h"
 
-#include "device/VigilnavPelkor.h"
 #include "flash/DeviceBackupRead.h"
 
 #include <QSaveFile>
@@ -26,14 +25,11 @@ int backup(CliContext& context)
         return 2;
     }
     const QString path = context.args.first();
-    ConsoleReportSink sink;
-    TVigilPelkor device;
-    device.SetReporting(&sink);
-    sink.Log(QStringLiteral("Söker efter enhet..."));
-    if (!device.Connect(true, true, true, true)) {
-        sink.Log(QStringLiteral("Kan ej hitta enheten..."));
+    CliDevice cli;
+    if (!cli.Attach())
         return 1;
-    }
+    TVigilPelkor& device = cli.ab;
+    ConsoleReportSink& sink = cli.sink;
     sink.Log(QStringLiteral("Läser flashminnet..."));
     DeviceBackup taken;
     const bool read = ReadDeviceBackup(device, taken);

@@ -25,6 +25,15 @@ CliDevice::CliDevice()
     Ftp.OnWork = [this](qint64 done, qint64 total) { sink.SetBar(done, total); };
 }
 
+bool CliDevice::Attach()
+{
+    sink.Log(QStringLiteral("Söker efter enhet..."));
+    if (ab.Connect(true, true, true, true))
+        return true;
+    sink.Log(QStringLiteral("Kan ej hitta enheten..."));
+    return false;
+}
+
 bool CliDevice::Run(const std::function<bool()>& flow)
 {
     try {

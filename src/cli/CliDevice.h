@@ -19,6 +19,10 @@ struct CliDevice {
     THttpClient Http;
     TFtpClient Ftp;
 
+    // The common start of a device command: "Söker efter enhet...", then attach to whichever family
+    // is there; a failure logs "Kan ej hitta enheten..." and gives false.
+    bool Attach();
+
     // Runs a flow: true when it ended with its success line. An error escaping it becomes the
     // one line the window program would log.
     bool Run(const std::function<bool()>& flow);

@@ -1,9 +1,7 @@
 // pelkorloader-cli flash-map: the flash area map of the attached Pelkor, area by area.
 
 #include "CliCommand.h"
-#include "ConsoleReportSink.h"
-
-#include "device/VigilnavPelkor.h"
+#include "CliDevice.h"
 
 #include <cstdio>
 
@@ -15,19 +13,15 @@ int showFlashMap(CliContext& context)
         std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "flash-map");
         return 2;
     }
-    ConsoleReportSink sink;
-    TVigilPelkor device;
-    device.SetReporting(&sink);
-    sink.Log(QStringLiteral("Söker efter enhet..."));
-    if (!device.Connect(true, true, true, true)) {
-        sink.Log(QStringLiteral("Kan ej hitta enheten..."));
+    CliDevice cli;
+    if (!cli.Attach())
         return 1;
-    }
+    TVigilPelkor& device = cli.ab;
     bool listed = false;
     if (!device.IsPelkor)
-        sink.Log(QStringLiteral("Enheten har ingen flashkarta"));
+        cli.sink.Log(QStringLiteral("Enheten har ingen flashkarta"));
     else if (!(listed = device.LoadPelkorFlashMap(0, nullptr, true)))
-        sink.Log(device.ErrorString);
+        cli.sink.Log(device.ErrorString);
     device.Disconnect();
     return listed ? 0 : 1;
 }
