@@ -35,17 +35,6 @@ uint8_t DeviceFlagsFrom(uint8_t fileFlags, std::span<const FlagLink> links)
     return flags;
 }
 
-QString ShortNameFor(const QString& country)
-{
-    if (country == QLatin1String("se"))
-        return QStringLiteral("Fartkamera");
-    if (country == QLatin1String("no"))
-        return QStringLiteral("Fotoboks");
-    if (country == QLatin1String("fi"))
-        return QStringLiteral("Kamera");
-    return QStringLiteral("Speedcam");
-}
-
 // Everything but the coordinates, bearing, speed and flags.
 FileRecord NewFileRecord(float lat, float lon, const QDateTime& now)
 {
@@ -64,6 +53,18 @@ FileRecord NewFileRecord(float lat, float lon, const QDateTime& now)
     return fr;
 }
 } // namespace
+
+QString ShortNameFor(const QString& country)
+{
+    if (country == QLatin1String("se"))
+        return QStringLiteral("Fartkamera");
+    if (country == QLatin1String("no"))
+        return QStringLiteral("Fotoboks");
+    if (country == QLatin1String("fi"))
+        return QStringLiteral("Kamera");
+    return QStringLiteral("Speedcam");
+}
+
 
 FileRecord KameraPosToFileRecord(const KameraPos& kp, const QDateTime& now)
 {

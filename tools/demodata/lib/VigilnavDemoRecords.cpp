@@ -2,6 +2,7 @@
 
 #include "DemoPlaces.h"
 #include "database/PositionRecords.h"
+#include "database/RecordConversions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +12,6 @@ namespace {
 
 constexpr uint8_t ValidBearings[] = {1, 3, 2, 6, 4, 12, 8, 9};
 constexpr uint16_t Limits[] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
-
-QString ShortNameFor(const QString& country)
-{
-    if (country == QLatin1String("se"))
-        return QStringLiteral("Fartkamera");
-    if (country == QLatin1String("no"))
-        return QStringLiteral("Fotoboks");
-    if (country == QLatin1String("fi"))
-        return QStringLiteral("Kamera");
-    return QStringLiteral("Speedcam");
-}
 
 FileRecord Record(const DemoPoint& p, std::mt19937& random, const QDateTime& modified)
 {
