@@ -25,7 +25,7 @@
 #include "database/ImageLayout.h"
 #include "device/VigilnavPelkor.h"
 #include "net/HttpClient.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -106,9 +106,8 @@ long PeakResidentKiB()
 int InstallChild(const QString& installationFile)
 {
     const InstallationSettings settings = InstallationSettings::FromFile(installationFile);
-    InstallationSettings::SetCurrent(settings);
     THttpClient http(NetOptions::FromInstallation(settings));
-    TVigilPelkor d;
+    TVigilPelkor d(settings);
     d.Http = &http;
     if (!d.Connect(true, false, false, true)) {
         std::fprintf(stderr, "attach: %s\n", qPrintable(d.ErrorString));

@@ -5,6 +5,7 @@
 #include "CliDevice.h"
 
 #include "flash/DeviceBackupRead.h"
+#include "flows/DeviceFrame.h"
 
 #include <QSaveFile>
 
@@ -25,17 +26,23 @@ int backup(CliContext& context)
         return 2;
     }
     const QString path = context.args.first();
-    CliDevice cli;
-    if (!cli.Attach())
-        return 1;
+    CliDevice cli(context);
     TVigilPelkor& device = cli.ab;
     ConsoleReportSink& sink = cli.sink;
-    sink.Log(QStringLiteral("Läser flashminnet..."));
     DeviceBackup taken;
-    const bool read = ReadDeviceBackup(device, taken);
-    device.Disconnect();
+    bool read = false;
+    const bool attached = cli.Run([&] {
+        return WithAttachedDevice(device, sink, DeviceFamilies{}, [&] {
+            sink.Log(QStringLiteral("Läser flashminnet..."));
+            read = ReadDeviceBackup(device, taken);
+            if (!read)
+                sink.Log(device.ErrorString);
+            return true;
+        });
+    });
+    if (!attached)
+        return 1;
     if (!read) {
-        sink.Log(device.ErrorString);
         sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
         return 1;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/InstallationSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,7 @@
 // What every command of pelkorloader-cli receives: the global options already taken off.
 struct CliContext {
     QString installationFile;
+    InstallationSettings installation; // read from installationFile, or found in the usual places
     QString settingsFile;
     bool yes = false;
     QStringList args; // the command's own arguments

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ReportSink.h"
+#include "seams/ReportSink.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 
-#include "cameras/KmlExportFlow.h"
+#include "flows/KmlExportFlow.h"
 
 #include <cstdio>
 
@@ -15,7 +15,7 @@ int ExportKml(CliContext& context)
         std::fprintf(stderr, "usage: pelkorloader-cli %s\n", qPrintable(Usage));
         return 2;
     }
-    CliDevice device;
+    CliDevice device(context);
     return device.Run([&] { return ExportPersonalCamsToKml(device.ab, device.sink, context.args.first()); }) ? 0 : 1;
 }
 

@@ -3,6 +3,8 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 
+#include "flows/DeviceFrame.h"
+
 #include <cstdio>
 
 namespace {
@@ -13,16 +15,21 @@ int showFlashMap(CliContext& context)
         std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "flash-map");
         return 2;
     }
-    CliDevice cli;
-    if (!cli.Attach())
-        return 1;
+    CliDevice cli(context);
     TVigilPelkor& device = cli.ab;
-    bool listed = false;
-    if (!device.IsPelkor)
-        cli.sink.Log(QStringLiteral("Enheten har ingen flashkarta"));
-    else if (!(listed = device.LoadPelkorFlashMap(0, nullptr, true)))
-        cli.sink.Log(device.ErrorString);
-    device.Disconnect();
+    const bool listed = cli.Run([&] {
+        return WithAttachedDevice(device, cli.sink, DeviceFamilies{}, [&] {
+            if (!device.IsPelkor) {
+                cli.sink.Log(QStringLiteral("Enheten har ingen flashkarta"));
+                return false;
+            }
+            if (!device.LoadPelkorFlashMap(0, nullptr, true)) {
+                cli.sink.Log(device.ErrorString);
+                return false;
+            }
+            return true;
+        });
+    });
     return listed ? 0 : 1;
 }
 

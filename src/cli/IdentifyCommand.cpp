@@ -1,8 +1,9 @@
 #include "CliCommand.h"
-#include "ConsoleReportSink.h"
+#include "CliDevice.h"
 
 #include "device/IdentityLine.h"
 #include "device/VigilnavPelkor.h"
+#include "flows/DeviceFrame.h"
 
 #include <cstdio>
 #include <utility>
@@ -65,24 +66,23 @@ int identify(CliContext& context)
         verbose = true;
     }
 
-    ConsoleReportSink out;
-    TVigilPelkor device;
-    device.SetReporting(&out);
-    if (!device.Connect(true, true, true, true)) {
-        out.Log(QStringLiteral("Kan ej hitta enheten..."));
-        if (verbose)
-            printDiagnostics(out, device);
-        return 1;
-    }
-    const uint64_t serial = device.GetSerial();
-    out.Log(IdentityLine(device, SerialText(serial, device.IsVigilnav)));
-    if (verbose)
+    CliDevice cli(context);
+    TVigilPelkor& device = cli.ab;
+    ConsoleReportSink& out = cli.sink;
+    bool identified = false;
+    const bool ok = cli.Run([&] {
+        return WithAttachedDevice(device, out, DeviceFamilies{}, [&] {
+            identified = true;
+            const uint64_t serial = device.GetSerial();
+            out.Log(IdentityLine(device, SerialText(serial, device.IsVigilnav)));
+            if (verbose)
+                printDiagnostics(out, device);
+            return true;
+        });
+    });
+    if (!identified && verbose)
         printDiagnostics(out, device);
-    if (!device.Disconnect()) {
-        out.Log(QStringLiteral("Fel vid nedkoppling av enheten"));
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }
 
 const CliCommandRegistration registration(QStringLiteral("identify"), QStringLiteral("identify [--verbose]"), identify);

@@ -3,16 +3,16 @@
 
 #include "CliCommand.h"
 
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 #include "serial/SerialAdapters.h"
 
 #include <cstdio>
 
 namespace {
 
-int listPorts(CliContext&)
+int listPorts(CliContext& context)
 {
-    const InstallationSettings settings = InstallationSettings::Current();
+    const InstallationSettings& settings = context.installation;
     const std::vector<SerialPortEntry> adapters = ListDeviceAdapters(settings.SysfsRoot, settings.DevRoot);
     if (adapters.empty()) {
         std::printf("Ingen USB-serieadapter hittades under %s\n", qPrintable(settings.SysfsRoot));

@@ -3,7 +3,7 @@
 #include "CliDevice.h"
 
 #include "app/UserSettings.h"
-#include "database/UpdateFlow.h"
+#include "flows/DatabaseUpdateFlow.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -74,7 +74,7 @@ int UpdateDatabase(CliContext& context)
         std::fprintf(stderr, "Kunde inte spara inställningarna i %s\n", qPrintable(settings.Path()));
         return 1;
     }
-    CliDevice device;
+    CliDevice device(context);
     CliInteraction ask(answers, isatty(STDIN_FILENO) != 0);
     DatabaseUpdateFlow flow(device.ab, device.sink, ask, settings);
     return device.Run([&] { return flow.Run(); }) ? 0 : 1;

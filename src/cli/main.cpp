@@ -1,6 +1,6 @@
 #include "CliCommand.h"
 
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QCoreApplication>
 
@@ -59,13 +59,13 @@ int main(int argc, char** argv)
     context.args = args;
 
     try {
-        InstallationSettings::SetCurrent(InstallationSettings::Load(context.installationFile));
+        context.installation = InstallationSettings::Load(context.installationFile);
     } catch (const InstallationError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    if (InstallationSettings::Current().SecretsReadableByOthers())
+    if (context.installation.SecretsReadableByOthers())
         std::fprintf(stderr, "Varning: %s innehåller lösenord men kan läsas av andra användare (chmod 600)\n",
-                     qPrintable(InstallationSettings::Current().SourceFile));
+                     qPrintable(context.installation.SourceFile));
     return command->second.handler(context);
 }

@@ -3,7 +3,7 @@
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
 
-#include "app/ReportSink.h"
+#include "seams/ReportSink.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Interaction.h"
+#include "seams/Interaction.h"
 
 class QWidget;
 class ReportSink;

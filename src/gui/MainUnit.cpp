@@ -5,8 +5,8 @@
 #include "ValueProgressBar.h"
 
 #include "app/ButtonRule.h"
-#include "database/UpdateFlow.h"
-#include "net/InstallationSettings.h"
+#include "flows/DatabaseUpdateFlow.h"
+#include "config/InstallationSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,7 +38,7 @@ constexpr int BarBottomGap = ClientHeight - (432 + BarHeight);
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(const InstallationSettings& installation, QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -78,17 +78,10 @@ TMainForm::TMainForm(QWidget* parent)
     setWindowTitle(QStringLiteral("PelkorLoader 6.21 260728"));
     SetLabel(QStringLiteral("Initierar..."));
 
-    ab = std::make_unique<TVigilPelkor>();
+    ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
     runner = std::make_unique<OperationRunner>(*this, *this, ab->Cancelled);
-    NetOptions net = NetOptions::FromInstallation(InstallationSettings::Current());
-    net.CancelFlag = &ab->Cancelled;
-    NetHTTPClient1 = std::make_unique<THttpClient>(net);
-    IdFTP1 = std::make_unique<TFtpClient>(net);
-    NetHTTPClient1->OnReceiveData = [this](qint64 done, qint64 total) { SetBar(done, total); };
-    IdFTP1->OnWork = [this](qint64 done, qint64 total) { SetBar(done, total); };
-    ab->Http = NetHTTPClient1.get();
-    ab->ftp = IdFTP1.get();
+    Vendor = std::make_unique<VendorClients>(*ab, *this);
 
     resize(DesignWidth, DesignHeight);
     setMinimumHeight(DesignHeight);

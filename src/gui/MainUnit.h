@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/OperationRunner.h"
-#include "app/ReportSink.h"
+#include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
-#include "net/FtpClient.h"
-#include "net/HttpClient.h"
+#include "flows/VendorClients.h"
 
 #include <QMainWindow>
 
@@ -26,7 +25,7 @@ public:
     static constexpr int DesignWidth = 554;
     static constexpr int DesignHeight = 480;
 
-    explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(const InstallationSettings& installation = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Reporting: at once on the user-interface thread, posted in order from any other thread.
@@ -57,8 +56,7 @@ public:
     std::unique_ptr<TVigilPelkor> ab;
     // The user's settings file and the clients of the vendor's servers the device object uses.
     UserSettings Ini;
-    std::unique_ptr<THttpClient> NetHTTPClient1;
-    std::unique_ptr<TFtpClient> IdFTP1;
+    std::unique_ptr<VendorClients> Vendor;
 
     QPushButton* Button_UpdateDatabase;
     QPushButton* Button_Settings;

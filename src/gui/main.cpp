@@ -1,6 +1,6 @@
 #include "MainUnit.h"
 
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,8 +24,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
 
+    InstallationSettings installation;
     try {
-        InstallationSettings::SetCurrent(InstallationSettings::Load(InstallationFileArgument(app.arguments())));
+        installation = InstallationSettings::Load(InstallationFileArgument(app.arguments()));
     } catch (const InstallationError& e) {
         // Also on the terminal, for a start from a script or a shell.
         std::fprintf(stderr, "%s\n", e.what());
@@ -33,10 +34,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TMainForm form;
-    if (InstallationSettings::Current().SecretsReadableByOthers())
+    TMainForm form(installation);
+    if (installation.SecretsReadableByOthers())
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
-                     .arg(InstallationSettings::Current().SourceFile));
+                     .arg(installation.SourceFile));
     form.show();
     return app.exec();
 }

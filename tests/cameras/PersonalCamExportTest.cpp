@@ -1,6 +1,6 @@
 #include "cameras/PersonalCams.h"
 #include "database/RecordConversions.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QFile>
 #include <QLocale>
@@ -105,11 +105,10 @@ class PersonalCamToKML : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallationSettings settings = saved;
+        InstallationSettings settings;
         settings.KmlIconUrl = QStringLiteral("https://icons.example/track.png");
-        InstallationSettings::SetCurrent(settings);
+        ab.SetInstallation(settings);
     }
-    void TearDown() override { InstallationSettings::SetCurrent(saved); }
 
     Element Export()
     {
@@ -123,7 +122,6 @@ protected:
         return root;
     }
 
-    InstallationSettings saved = InstallationSettings::Current();
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("pelkorloader.kml"));
     TVigilPelkor ab;

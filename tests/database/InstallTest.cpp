@@ -30,8 +30,7 @@ struct DeviceRig {
     DeviceRig(const devicesim::DeviceProfile& profile, devicesim::EmulatorOptions options = {})
         : http(vendor.Net())
     {
-        vendor.InstallAsCurrent();
-        dev = std::make_unique<EmulatedDevice>(std::move(options));
+        dev = std::make_unique<EmulatedDevice>(std::move(options), vendor.Installation());
         devicesim::ApplyProfile(dev->emulator, profile);
         d = dev->device.get();
         d->Http = &http;

@@ -55,7 +55,7 @@ struct Rig {
     Rig()
         : http(vendor.Net())
     {
-        vendor.InstallAsCurrent();
+        d.SetInstallation(vendor.Installation());
         d.Http = &http;
         d.WebServer = vendor.Url(QString());
         d.SetReporting(&log);

@@ -1,4 +1,4 @@
-#include "../flow/TestDatabase.h"
+#include "../flows/TestDatabase.h"
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
@@ -40,7 +40,6 @@ void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
 
     VendorFixture vendor;
-    vendor.InstallAsCurrent();
     const TestDatabase database(120);
     const std::vector<uint8_t> image = database.Image();
     const QByteArray archive(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
@@ -49,7 +48,7 @@ void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
     vendor.Serve(QStringLiteral("pelkor/Norden.zip"), BuildZip({{QStringLiteral("Norden.bin"), archive}}));
     vendor.Serve(QStringLiteral("pelkor/Syd.zip"), BuildZip({{QStringLiteral("Syd.bin"), archive}}));
 
-    EmulatedDevice dev;
+    EmulatedDevice dev({}, vendor.Installation());
     devicesim::DeviceProfile profile;
     profile.softwareConfig = 0x06;
     devicesim::ApplyProfile(dev.emulator, profile);
@@ -65,7 +64,7 @@ void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
         std::memcpy(eeprom.data(), &ee, eeprom.size());
     });
 
-    TMainForm form;
+    TMainForm form(WithDeviceRoots(vendor.Installation(), dev.emulator));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.EnableButtons();

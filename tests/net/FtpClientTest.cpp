@@ -33,7 +33,7 @@ struct FtpSetup {
     explicit FtpSetup(VendorFixture& vendor)
         : Ftp(vendor.Net())
     {
-        vendor.InstallAsCurrent();
+        Device.SetInstallation(vendor.Installation());
         Device.ftp = &Ftp;
     }
     TFtpClient Ftp;
@@ -95,7 +95,8 @@ TEST(FtpClient, WithoutClientOrServerThereIsNoConnection)
     FtpSetup setup(vendor);
     InstallationSettings settings = vendor.Installation();
     settings.FtpHost.clear();
-    InstallationSettings::SetCurrent(settings);
+    setup.Device.SetInstallation(settings);
+    setup.Device.ftp = &setup.Ftp;
     EXPECT_FALSE(setup.Device.ConnectQuibbel());
 }
 

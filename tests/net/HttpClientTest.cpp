@@ -29,7 +29,7 @@ struct ChallengeSetup {
     explicit ChallengeSetup(VendorFixture& vendor)
         : Http(vendor.Net())
     {
-        vendor.InstallAsCurrent();
+        Device.SetInstallation(vendor.Installation());
         Device.WebServer = vendor.Server().WebServer();
         Device.Http = &Http;
         Device.InstallAuthEvent();
@@ -125,7 +125,8 @@ TEST(HttpClient, WrongFolderPasswordFailsCleanlyAfterOneAttempt)
     ChallengeSetup setup(vendor);
     InstallationSettings wrong = vendor.Installation();
     wrong.PelkorPassword = QStringLiteral("not-the-password-9f3");
-    InstallationSettings::SetCurrent(wrong);
+    setup.Device.SetInstallation(wrong);
+    setup.Device.WebServer = vendor.Server().WebServer();
     vendor.Serve(QStringLiteral("pelkor/Sverige.zip"), "zip");
 
     try {

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "device/VigilnavPelkor.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 #include "settings/FactorySettings.h"
 
 #include <gtest/gtest.h>
@@ -108,12 +108,9 @@ TEST(FactorySettings, FactoryPinText)
 
 TEST(FactorySettings, DeviceObjectUsesTheInstallationsFactoryPin)
 {
-    const InstallationSettings previous = InstallationSettings::Current();
-    InstallationSettings installation = previous;
+    InstallationSettings installation;
     installation.FactoryPin = QStringLiteral("0815");
-    InstallationSettings::SetCurrent(installation);
-
-    TVigilPelkor device;
+    TVigilPelkor device(installation);
     std::memset(&device.PelkorEE, 0x5C, sizeof device.PelkorEE);
     device.PelkorEEFactorySetting(false, true, true, false, false, false);
     EXPECT_EQ(device.PelkorEE.pin, 815);
@@ -125,6 +122,4 @@ TEST(FactorySettings, DeviceObjectUsesTheInstallationsFactoryPin)
     EXPECT_TRUE(AllBytes(device.PelkorEE, 79, 85, 0x5C));
     EXPECT_EQ(device.PelkorEE.gps_baud, 0);
     EXPECT_EQ(device.PelkorEE.pin, 0x5C5C);
-
-    InstallationSettings::SetCurrent(previous);
 }

@@ -3,24 +3,16 @@
 #include <chrono>
 #include <thread>
 
-ScopedDeviceRoots::ScopedDeviceRoots(const devicesim::DeviceEmulator& emulator)
-    : previous(InstallationSettings::Current())
+InstallationSettings WithDeviceRoots(InstallationSettings installation, const devicesim::DeviceEmulator& emulator)
 {
-    InstallationSettings settings = previous;
-    settings.SysfsRoot = emulator.SysfsRoot();
-    settings.DevRoot = emulator.DevRoot();
-    InstallationSettings::SetCurrent(settings);
+    installation.SysfsRoot = emulator.SysfsRoot();
+    installation.DevRoot = emulator.DevRoot();
+    return installation;
 }
 
-ScopedDeviceRoots::~ScopedDeviceRoots()
-{
-    InstallationSettings::SetCurrent(previous);
-}
-
-EmulatedDevice::EmulatedDevice(devicesim::EmulatorOptions options)
+EmulatedDevice::EmulatedDevice(devicesim::EmulatorOptions options, const InstallationSettings& installation)
     : emulator(std::move(options))
-    , roots(emulator)
-    , device(std::make_unique<TVigilPelkor>())
+    , device(std::make_unique<TVigilPelkor>(WithDeviceRoots(installation, emulator)))
 {
 }
 

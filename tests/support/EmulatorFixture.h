@@ -2,22 +2,13 @@
 
 #include "DeviceEmulator.h"
 #include "device/VigilnavPelkor.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <memory>
 
-// Points the process-wide installation settings at an emulator's sysfs and dev folders for as
-// long as it lives, then puts the previous settings back.
-class ScopedDeviceRoots {
-public:
-    explicit ScopedDeviceRoots(const devicesim::DeviceEmulator& emulator);
-    ~ScopedDeviceRoots();
-    ScopedDeviceRoots(const ScopedDeviceRoots&) = delete;
-    ScopedDeviceRoots& operator=(const ScopedDeviceRoots&) = delete;
-
-private:
-    InstallationSettings previous;
-};
+// The installation settings with the adapter search pointed at an emulator's sysfs and dev
+// folders.
+InstallationSettings WithDeviceRoots(InstallationSettings installation, const devicesim::DeviceEmulator& emulator);
 
 // An emulated device in a temporary folder, and a device object whose port finds it through the
 // ordinary adapter search. Use it as a member of a test fixture:
@@ -25,10 +16,11 @@ private:
 //     ASSERT_TRUE(dev.Open());
 //     dev.device->AddVigilnavCommand('A'); ...
 struct EmulatedDevice {
-    explicit EmulatedDevice(devicesim::EmulatorOptions options = {});
+    // The device object works with `installation` (a vendor stand-in's, say), its adapter search
+    // pointed at the emulator.
+    explicit EmulatedDevice(devicesim::EmulatorOptions options = {}, const InstallationSettings& installation = {});
 
     devicesim::DeviceEmulator emulator;
-    ScopedDeviceRoots roots;
     std::unique_ptr<TVigilPelkor> device;
 
     // Opens the device object's port (adapter search, then open at baud).

@@ -18,20 +18,11 @@ VendorFixture::VendorFixture(vendorsim::VendorOptions options)
 VendorFixture::~VendorFixture()
 {
     FServer->Stop();
-    if (FPrevious)
-        InstallationSettings::SetCurrent(*FPrevious);
 }
 
 InstallationSettings VendorFixture::Installation() const
 {
     return InstallationSettings::FromFile(FServer->WriteInstallation());
-}
-
-void VendorFixture::InstallAsCurrent()
-{
-    if (!FPrevious)
-        FPrevious = InstallationSettings::Current();
-    InstallationSettings::SetCurrent(Installation());
 }
 
 NetOptions VendorFixture::Net(int stallTimeoutMs) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VendorServer.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 #include "net/NetOptions.h"
 
 #include <QTemporaryDir>
@@ -22,8 +22,6 @@ public:
 
     // The settings read back from the installation file the server writes.
     InstallationSettings Installation() const;
-    // Makes Installation() the process-wide settings until the fixture ends.
-    void InstallAsCurrent();
     // Client options that trust the server's certificate authority.
     NetOptions Net(int stallTimeoutMs = 30000) const;
 
@@ -38,5 +36,4 @@ public:
 private:
     QTemporaryDir FDir;
     std::unique_ptr<vendorsim::VendorServer> FServer;
-    std::optional<InstallationSettings> FPrevious;
 };

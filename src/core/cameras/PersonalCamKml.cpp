@@ -2,7 +2,7 @@
 
 #include "database/Bearing.h"
 #include "database/DisplayCam.h"
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 #include "settings/LocaleFormat.h"
 
 #include <QDir>
@@ -46,7 +46,7 @@ QString PersonalCamKmlPath()
 
 bool TVigilPelkor::PersonalCamToKML(const QString& Filename)
 {
-    const QString icon = InstallationSettings::Current().KmlIconUrl;
+    const QString icon = Installation.KmlIconUrl;
     QSaveFile file(Filename);
     if (!file.open(QIODevice::WriteOnly)) {
         ErrorString = QStringLiteral("Kan inte skriva %1: %2").arg(Filename, file.errorString());

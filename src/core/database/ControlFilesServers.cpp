@@ -3,14 +3,13 @@
 #include "net/FolderCredentials.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
-#include "net/InstallationSettings.h"
 #include "net/NetErrors.h"
 #include "server/ClientClassesUnit1.h"
 
 void TVigilPelkor::NetHTTPClient1AuthEvent(const QString& url, QString& userName, QString& password, bool& abort) const
 {
     Q_UNUSED(abort);
-    const auto credentials = FolderCredentialsFor(url, WebServer, InstallationSettings::Current());
+    const auto credentials = FolderCredentialsFor(url, WebServer, Installation);
     if (!credentials)
         return;
     userName = credentials->UserName;
@@ -31,7 +30,7 @@ bool TVigilPelkor::ConnectFTP(const QByteArray& login, const QByteArray& pw)
     if (ftp == nullptr)
         return false;
     ftp->Disconnect();
-    const InstallationSettings settings = InstallationSettings::Current();
+    const InstallationSettings& settings = Installation;
     ftp->Host = settings.FtpHost;
     ftp->Port = settings.FtpPort;
     ftp->Username = QString::fromUtf8(login);
@@ -47,8 +46,7 @@ bool TVigilPelkor::ConnectFTP(const QByteArray& login, const QByteArray& pw)
 
 bool TVigilPelkor::ConnectQuibbel()
 {
-    const InstallationSettings settings = InstallationSettings::Current();
-    return ConnectFTP(settings.QuibbelUser.toUtf8(), settings.QuibbelPassword.toUtf8());
+    return ConnectFTP(Installation.QuibbelUser.toUtf8(), Installation.QuibbelPassword.toUtf8());
 }
 
 QDateTime TVigilPelkor::DatabaseDate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DatabaseList.h"
 #include "database/ZipArchive.h"
 
 #include <QDateTime>
@@ -10,28 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-// Every catalogue entry's image buffer: the largest flash a database is built for.
-constexpr uint32_t DatabaseBufferSize = MaxUnpackedMemberSize;
+static_assert(DatabaseBufferSize == MaxUnpackedMemberSize);
 
 // The program's own version pair as the control file compares it.
 constexpr uint8_t LoaderVersionMajor = 6;
 constexpr uint8_t LoaderVersionMinor = 2;
-
-// One database the attached device can take. The image buffer is allocated when the entry is
-// downloaded, so listing a long catalogue costs no memory; once Downloaded it holds
-// DatabaseBufferSize bytes, of which the first memsize came from the archive.
-struct DatabaseListStruct {
-    QString Description;
-    QString Filename;
-    QString ZipFilename;
-    QDateTime FileDate;
-    uint32_t Filesize = 0;
-    bool Downloaded = false;
-    std::vector<uint8_t> buffer;
-    uint32_t TopAddress = 0;
-    uint32_t memsize = 0;
-    std::array<bool, 256> RequiredArea{};
-};
 
 // The identity bytes a "DB" line must match.
 struct DatabaseDeviceMatch {

@@ -173,7 +173,7 @@ bool TVigilPelkor::DownloadDatabase(int32_t DB, uint64_t /*serial*/)
         return false;
     }
     if (!TrimPelkorImage(entry.buffer.data(), entry.memsize, entry.RequiredArea, flashsize, FlashMapState, ErrorString)) {
-        Error = -8;
+        Error = DeviceError::DeviceReported;
         entry.buffer = {};
         return false;
     }

@@ -6,6 +6,7 @@
 #include "database/RecordConversions.h"
 #include "database/VigilnavImage.h"
 #include "device/VigilnavPelkor.h"
+#include "database/DatabaseCatalogue.h"
 
 #include <QLocale>
 
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr uint32_t CameraRecordSize = 10;
-constexpr int32_t DataError = -8;
 
 bool Active(const FileRecord& r)
 {
@@ -37,7 +37,7 @@ bool TVigilPelkor::CheckFlash(const std::vector<uint8_t>& buffer, bool UsePelkor
     const uint32_t personal = UsePelkorEE ? PelkorEE.PersonalCamPos : 0;
     if (CheckPelkorImageAreas(buffer.data(), static_cast<uint32_t>(buffer.size()), FlashMapState, personal, message))
         return true;
-    Error = DataError;
+    Error = DeviceError::DeviceReported;
     ErrorString = message;
     return false;
 }
@@ -48,7 +48,7 @@ bool TVigilPelkor::ReservePelkorSpeedcamMemory(std::vector<uint8_t>& buffer, int
     if (ReservePelkorCameraSlots(buffer.data(), static_cast<uint32_t>(buffer.size()), memsize, num, flashsize, FlashMapState, message))
         return true;
     if (!message.isEmpty()) {
-        Error = DataError;
+        Error = DeviceError::DeviceReported;
         ErrorString = message;
     }
     return false;

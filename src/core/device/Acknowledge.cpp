@@ -27,7 +27,7 @@ bool TVigilPelkor::GetPelkorAckNack(bool GetErrorStatus, bool ClearErrors, bool 
     if (GetFromPort) {
         if (Port->Read(1) < 1) {
             ErrorString = QStringLiteral("Inget svar från enhet");
-            Error = -4;
+            Error = DeviceError::NoAnswer;
             return false;
         }
         ch = Port->RX_Buffer[0];
@@ -35,7 +35,7 @@ bool TVigilPelkor::GetPelkorAckNack(bool GetErrorStatus, bool ClearErrors, bool 
     if (ch == ACK)
         return true;
     if (ch != NAK) {
-        Error = -7;
+        Error = DeviceError::UnexpectedByte;
         ErrorChar = ch;
         ErrorString = UnexpectedByteText(ch);
         return false;
@@ -44,28 +44,28 @@ bool TVigilPelkor::GetPelkorAckNack(bool GetErrorStatus, bool ClearErrors, bool 
         switch (queryErrorFlags(*Port)) {
         case FlagsQuery::WriteFailed:
             ErrorString = QStringLiteral("Kunde ej sända till enhet");
-            Error = -6;
+            Error = DeviceError::SendFailed;
             break;
         case FlagsQuery::NoAnswer:
             ErrorString = QStringLiteral("Inget svar från enhet");
-            Error = -4;
+            Error = DeviceError::NoAnswer;
             break;
         case FlagsQuery::Sent: {
             PelkorErrorFlags.flags = Port->RX_Buffer[0];
             ErrorString = PelkorErrorFlagsText(PelkorErrorFlags.flags);
-            Error = -8;
+            Error = DeviceError::DeviceReported;
             const uint8_t status = Port->RX_Buffer[1];
             if (status != ACK) {
                 ErrorChar = status;
                 ErrorString = UnexpectedByteText(status);
-                Error = -7;
+                Error = DeviceError::UnexpectedByte;
             }
             break;
         }
         }
     }
-    if (ClearErrors && Error == -8) {
-        Error = 0;
+    if (ClearErrors && Error == DeviceError::DeviceReported) {
+        Error = DeviceError::None;
         ErrorString.clear();
         return true;
     }
@@ -75,23 +75,23 @@ bool TVigilPelkor::GetPelkorAckNack(bool GetErrorStatus, bool ClearErrors, bool 
 bool TVigilPelkor::ClearPelkorNack()
 {
     if (Port->Read(1) < 1) {
-        Error = -4;
+        Error = DeviceError::NoAnswer;
         return false;
     }
     const uint8_t status = Port->RX_Buffer[0];
     if (status == ACK)
         return true;
     if (status != NAK) {
-        Error = -7;
+        Error = DeviceError::UnexpectedByte;
         ErrorChar = status;
         return false;
     }
     switch (queryErrorFlags(*Port)) {
     case FlagsQuery::WriteFailed:
-        Error = -6;
+        Error = DeviceError::SendFailed;
         return false;
     case FlagsQuery::NoAnswer:
-        Error = -4;
+        Error = DeviceError::NoAnswer;
         return false;
     case FlagsQuery::Sent:
         break;
@@ -99,6 +99,6 @@ bool TVigilPelkor::ClearPelkorNack()
     if (Port->RX_Buffer[1] == ACK)
         return true;
     ErrorChar = Port->RX_Buffer[1];
-    Error = -7;
+    Error = DeviceError::UnexpectedByte;
     return false;
 }

@@ -16,7 +16,7 @@ void TVigilPelkor::ResetIdentity()
                        &IsGPRS, &IsWIFI, &IsPic32, &IsBLE, &IsFirmwareUpdateable, &IsFlashChecksum})
         *flag = false;
     IsModel = 0;
-    Error = 0;
+    Error = DeviceError::None;
     LatestLogg = NoLogDate();
     Date7168Bug = false;
     init_bps = OpeningBaud;
@@ -32,7 +32,7 @@ bool TVigilPelkor::Connect(bool LookForPelkor, bool LookForVigilnav, bool LookFo
     ResetIdentity();
 
     if (!Port->OpenPort(OpeningBaud)) {
-        Error = -1;
+        Error = DeviceError::PortNotOpened;
         GeneralAttachError = Port->AttachError;
         return false;
     }
@@ -40,7 +40,7 @@ bool TVigilPelkor::Connect(bool LookForPelkor, bool LookForVigilnav, bool LookFo
     IsConnected = true;
     init_bps = CommandBaud;
     if (!Port->Baudrate(CommandBaud)) {
-        Error = -4;
+        Error = DeviceError::NoAnswer;
         Disconnect();
         GeneralAttachError = -7;
         return false;
@@ -50,7 +50,7 @@ bool TVigilPelkor::Connect(bool LookForPelkor, bool LookForVigilnav, bool LookFo
         return true;
     if (!LookForVigilnav) {
         Disconnect();
-        Error = -4;
+        Error = DeviceError::NoAnswer;
         return false;
     }
     return ProbeVigilnav(LookForOldVigilnav);

@@ -82,19 +82,19 @@ bool TVigilPelkor::SendCommand()
     // A frame that did not fit, or a port without buffers, must not reach the device half-sent.
     if (UtBufferOverflow || Port->TX_Buffer.size() < UtBufferPtr) {
         ErrorString = QStringLiteral("Kunde ej skriva data till enhet");
-        Error = -6;
+        Error = DeviceError::SendFailed;
         return false;
     }
     std::copy_n(UtBuffer.begin(), UtBufferPtr, Port->TX_Buffer.begin());
     Port->ClearBuffers();
     if (!Port->Write(UtBufferPtr)) {
         ErrorString = QStringLiteral("Kunde ej skriva data till enhet");
-        Error = -6;
+        Error = DeviceError::SendFailed;
         return false;
     }
     if (!Port->FlushWriteBuffer()) {
         ErrorString = QStringLiteral("Kunde ej göra en flush på skrivbuffern");
-        Error = -6;
+        Error = DeviceError::SendFailed;
         return false;
     }
     return true;
@@ -111,13 +111,13 @@ int32_t TVigilPelkor::ReceiveData(uint32_t Bytes)
 {
     const int32_t n = Port->Read(Bytes);
     if (n == 0) {
-        Error = -4;
+        Error = DeviceError::NoAnswer;
         ErrorString = QStringLiteral("Timeout, ingen inkommande data");
         return 0;
     }
     if (static_cast<uint32_t>(n) < Bytes) {
         ErrorString = QStringLiteral("Timeout, för få tecken i inkommande buffer, %1 av önskade %2").arg(n).arg(Bytes);
-        Error = -5;
+        Error = DeviceError::ShortAnswer;
         return 0;
     }
     std::memcpy(InBuffer.data(), Port->RX_Buffer.data(), static_cast<size_t>(n));
@@ -136,7 +136,7 @@ int32_t TVigilPelkor::GetVigilnavAnswer(int32_t Bytes)
         const int high = HexDigitValue(static_cast<char>(text[2 * i]));
         const int low = HexDigitValue(static_cast<char>(text[2 * i + 1]));
         if (high < 0 || low < 0) {
-            Error = -9;
+            Error = DeviceError::BadHex;
             return -1;
         }
         InBuffer[static_cast<size_t>(i)] = static_cast<uint8_t>(high << 4 | low);
@@ -167,7 +167,7 @@ bool TVigilPelkor::SetVigilnavAddress(uint32_t Address)
     AddVigilnav24(Address);
     if (SendVigilnavCommand() && GetVigilnavAnswer(1) == 1 && Error == 0)
         return true;
-    Error = -4;
+    Error = DeviceError::NoAnswer;
     ErrorString = QStringLiteral("Kan ej sätta adressen");
     return false;
 }
@@ -178,7 +178,7 @@ bool TVigilPelkor::SetVigilnavBlockSize(uint16_t BlockSize)
     AddVigilnav16(BlockSize);
     if (SendVigilnavCommand() && GetVigilnavAnswer(1) == 1 && Error == 0)
         return true;
-    Error = -4;
+    Error = DeviceError::NoAnswer;
     ErrorString = QStringLiteral("Kan ej sätta flashminnets blockstorlek");
     return false;
 }

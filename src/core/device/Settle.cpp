@@ -39,19 +39,19 @@ bool TVigilPelkor::ClearRxBuffer(int32_t Save)
             break;
     }
     if (sample == 0) {
-        Error = -4;
+        Error = DeviceError::NoAnswer;
         return false;
     }
     const uint32_t keep = static_cast<uint32_t>(std::max<int32_t>(Save, 0));
     if (sample < keep) {
-        Error = -5;
+        Error = DeviceError::ShortAnswer;
         return false;
     }
     uint32_t drop = sample - keep;
     while (drop > 0) {
         const int32_t got = Port->Read(std::min(drop, TSolcom::BufferSize));
         if (got <= 0) {
-            Error = -4;
+            Error = DeviceError::NoAnswer;
             return false;
         }
         drop -= static_cast<uint32_t>(got);

@@ -27,13 +27,13 @@ bool TVigilPelkor::FailVigilnavAttach(int32_t attachError)
 {
     VigilnavAttachError = attachError;
     Disconnect();
-    Error = -4;
+    Error = DeviceError::NoAnswer;
     return false;
 }
 
 bool TVigilPelkor::ProbeVigilnav(bool LookForOldVigilnav)
 {
-    Error = 0;
+    Error = DeviceError::None;
     if (Port->ftdi) {
         if (!(LookForOldVigilnav && WakeOldVigilnav())) {
             // Remembered so the watcher stops probing this adapter until it is unplugged.

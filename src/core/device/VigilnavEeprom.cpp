@@ -32,7 +32,7 @@ bool TVigilPelkor::LoadVigilnavEE(uint8_t source, const uint8_t* buffer)
         AddVigilnavCommand('J');
         const int32_t wanted = static_cast<int32_t>(size) + 1; // the image, then the device's status
         if (!SendVigilnavCommand() || GetVigilnavAnswer(wanted) != wanted || Error != 0) {
-            Error = -4;
+            Error = DeviceError::NoAnswer;
             ErrorString = QStringLiteral("Kan ej läsa eeprom");
             return false;
         }
@@ -57,7 +57,7 @@ bool TVigilPelkor::SaveVigilnavEE()
     AddVigilnavByte(WritableStart);
     AddVigilnavData(reinterpret_cast<const uint8_t*>(&VigilnavEE) + WritableStart, WritableBytes);
     if (!SendVigilnavCommand() || GetVigilnavAnswer(1) != 1 || Error != 0) {
-        Error = -6;
+        Error = DeviceError::SendFailed;
         ErrorString = QStringLiteral("Kan ej skriva data till eeprom");
         return false;
     }

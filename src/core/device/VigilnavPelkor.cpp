@@ -1,15 +1,21 @@
 #include "device/VigilnavPelkor.h"
 
-#include "net/InstallationSettings.h"
-
-TVigilPelkor::TVigilPelkor()
-    : Port(std::make_unique<TSolcom>())
+TVigilPelkor::TVigilPelkor(const InstallationSettings& installation)
 {
     FBarSW.start();
+    SetInstallation(installation);
+}
+
+void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
+{
+    if (Port)
+        Port->ClosePort();
+    Installation = installation;
+    Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;
     OperatingSystem = Port->OperatingSystem;
-    WebServer = InstallationSettings::Current().WebServer;
+    WebServer = Installation.WebServer;
 }
 
 TVigilPelkor::~TVigilPelkor()

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "app/ReportSink.h"
-#include "database/DatabaseCatalogue.h"
+#include "config/InstallationSettings.h"
+#include "seams/ReportSink.h"
+#include "database/DatabaseList.h"
 #include "database/PositionRecords.h"
 #include "database/SpeedCodes.h"
 #include "device/BitOps.h"
+#include "device/DeviceErrors.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
 #include "settings/EepromData.h"
@@ -29,7 +31,7 @@
 // a Boolean success and leave the reason in Error/ErrorString; they never show dialogs.
 class TVigilPelkor {
 public:
-    TVigilPelkor();
+    explicit TVigilPelkor(const InstallationSettings& installation = {});
     ~TVigilPelkor();
     TVigilPelkor(const TVigilPelkor&) = delete;
     TVigilPelkor& operator=(const TVigilPelkor&) = delete;
@@ -54,8 +56,13 @@ public:
     void HideVisual();
     void RestoreVisual();
 
-    // ---- Serial port ----
+    // ---- Installation and serial port ----
+    // The installation's settings this device object works with: where adapters appear, the
+    // vendor's server, the credentials of its protected folders and the factory PIN.
+    InstallationSettings Installation;
     std::unique_ptr<TSolcom> Port;
+    // Takes new installation settings; the port is closed and made anew for their adapter roots.
+    void SetInstallation(const InstallationSettings& installation);
 
     // ---- Command framing and acknowledgement (device/) ----
     static constexpr uint8_t ACK = 0x06;

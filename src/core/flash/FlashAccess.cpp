@@ -125,7 +125,7 @@ enum class NakVerdict { CheckBlock, SendAgain, Fail };
 // on a device without one, sends the block again), anything else ends the write.
 NakVerdict judgePelkorNak(TVigilPelkor& d, int& retries, const FlashBlock& block)
 {
-    if (d.Error != -8)
+    if (d.Error != DeviceError::DeviceReported)
         return NakVerdict::Fail;
     d.PelkorErrorFlags.flags &= uint8_t(~GnssLineBits);
     const uint8_t flags = d.PelkorErrorFlags.flags;
@@ -210,11 +210,11 @@ bool programVigilnav(TVigilPelkor& d, uint32_t Address, uint32_t count, const ui
             return false;
         d.SetProgress(std::min(block.offset + block.length, count), count);
         if (d.GetVigilnavAnswer(1) != 1) {
-            d.Error = -4;
+            d.Error = DeviceError::NoAnswer;
             return faultAt(d, "Inget svar vid programmering av adress ", block.address, "");
         }
         if (d.InBuffer[0] != 0) {
-            d.Error = -8;
+            d.Error = DeviceError::DeviceReported;
             return faultAt(d, "Programmeringsfel, adress ", block.address, "");
         }
     }

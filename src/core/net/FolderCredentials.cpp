@@ -1,6 +1,6 @@
 #include "net/FolderCredentials.h"
 
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "net/NetOptions.h"
 
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 NetOptions NetOptions::FromInstallation(const InstallationSettings& settings)
 {

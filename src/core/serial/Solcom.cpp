@@ -1,6 +1,5 @@
 #include "serial/Solcom.h"
 
-#include "net/InstallationSettings.h"
 #include "serial/ArbitrarySpeed.h"
 #include "serial/SerialAdapters.h"
 
@@ -61,11 +60,6 @@ bool modemLine(int fd, int line, bool raise)
 }
 
 } // namespace
-
-TSolcom::TSolcom()
-    : TSolcom(InstallationSettings::Current().SysfsRoot, InstallationSettings::Current().DevRoot)
-{
-}
 
 TSolcom::TSolcom(const QString& sysfsRoot, const QString& devRoot)
     : SysfsRoot(sysfsRoot)

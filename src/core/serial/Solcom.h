@@ -21,7 +21,6 @@ public:
 
     // sysfsRoot and devRoot say where adapters are searched for and where their nodes live; they
     // default to the installation settings.
-    TSolcom();
     TSolcom(const QString& sysfsRoot, const QString& devRoot);
     ~TSolcom();
     TSolcom(const TSolcom&) = delete;

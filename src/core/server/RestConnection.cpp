@@ -1,6 +1,6 @@
 #include "server/RestConnection.h"
 
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QUrl>
 

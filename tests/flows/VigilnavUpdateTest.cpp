@@ -9,7 +9,7 @@
 #include "app/UserSettings.h"
 #include "database/Pic32.h"
 #include "database/RecordConversions.h"
-#include "database/UpdateFlow.h"
+#include "flows/DatabaseUpdateFlow.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
 
@@ -35,8 +35,7 @@ class VigilnavUpdate : public ::testing::Test {
 public:
     VigilnavUpdate()
     {
-        vendor.InstallAsCurrent();
-        dev.emplace(devicesim::EmulatorOptions{.family = devicesim::Family::Vigilnav});
+        dev.emplace(devicesim::EmulatorOptions{.family = devicesim::Family::Vigilnav}, vendor.Installation());
         devicesim::ApplyProfile(dev->emulator, {});
         TVigilPelkor& ab = *dev->device;
         ab.WebServer = vendor.Server().WebServer();

@@ -67,7 +67,7 @@ TEST(IdentifyCli, PrintsTheStatusLine)
         RunningEmulator emulator(c.kind);
         const CliResult result = identify(emulator.Installation());
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.lines, QStringList{QString::fromUtf8(c.line)});
+        EXPECT_EQ(result.lines, (QStringList{QStringLiteral("Söker efter enhet..."), QString::fromUtf8(c.line)}));
     }
 }
 
@@ -81,13 +81,13 @@ TEST(IdentifyCli, NoDeviceAndVerboseDiagnostics)
     file.close();
     const CliResult none = identify(installation);
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.lines, QStringList{QStringLiteral("Kan ej hitta enheten...")});
+    EXPECT_EQ(none.lines, (QStringList{QStringLiteral("Söker efter enhet..."), QStringLiteral("Kan ej hitta enheten...")}));
 
     RunningEmulator refusing({QStringLiteral("--refuse-attach")});
     const CliResult verbose = identify(refusing.Installation(), {QStringLiteral("--verbose")});
     EXPECT_EQ(verbose.exitCode, 1);
-    ASSERT_FALSE(verbose.lines.isEmpty());
-    EXPECT_EQ(verbose.lines.first(), QStringLiteral("Kan ej hitta enheten..."));
+    ASSERT_GE(verbose.lines.size(), 2);
+    EXPECT_EQ(verbose.lines.at(1), QStringLiteral("Kan ej hitta enheten..."));
     EXPECT_TRUE(verbose.lines.contains(QStringLiteral("PelkorAttachError -3, VigilnavAttachError -1, GeneralAttachError 0")))
         << verbose.lines.join(QLatin1Char('\n')).toStdString();
 

@@ -1,12 +1,12 @@
-#include "database/UpdateFlow.h"
+#include "flows/DatabaseUpdateFlow.h"
 
-#include "app/Interaction.h"
-#include "app/ReportSink.h"
+#include "seams/Interaction.h"
+#include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamBackup.h"
 #include "cameras/PersonalCams.h"
-#include "database/DisconnectOnExit.h"
 #include "device/VigilnavPelkor.h"
+#include "flows/DeviceFrame.h"
 #include "net/FtpClient.h"
 #include "net/NetErrors.h"
 
@@ -46,16 +46,12 @@ DatabaseUpdateFlow::DatabaseUpdateFlow(TVigilPelkor& device, ReportSink& log, In
 bool DatabaseUpdateFlow::Run()
 {
     Sink.LogClear();
-    Sink.Log(QStringLiteral("Söker efter enhet..."));
-    if (!ab.Connect(true, true, true, true)) {
-        Sink.Log(QStringLiteral("Kan ej hitta enheten..."));
-        return false;
-    }
-    const DisconnectOnExit detach{ab};
-    if (!UpdateDatabase(false))
-        return false;
-    Sink.Log(QStringLiteral("Uppdatering slutförd"));
-    return true;
+    return WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
+        if (!UpdateDatabase(false))
+            return false;
+        Sink.Log(QStringLiteral("Uppdatering slutförd"));
+        return true;
+    });
 }
 
 bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)

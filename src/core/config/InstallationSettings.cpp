@@ -1,4 +1,4 @@
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,20 +6,12 @@
 #include <QHash>
 #include <QStandardPaths>
 
-#include <mutex>
 
 namespace {
 
 QString envPath(const char* name)
 {
     return QString::fromLocal8Bit(qgetenv(name));
-}
-
-std::mutex currentMutex;
-InstallationSettings& currentStorage()
-{
-    static InstallationSettings settings;
-    return settings;
 }
 
 // "Section/Key" -> value, each value exactly as written after the first "=" (trimmed; one pair of
@@ -138,16 +130,4 @@ bool InstallationSettings::SecretsReadableByOthers() const
         || !FactoryPin.isEmpty();
     const QFileInfo info(SourceFile);
     return holdsSecret && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
-}
-
-InstallationSettings InstallationSettings::Current()
-{
-    std::lock_guard lock(currentMutex);
-    return currentStorage();
-}
-
-void InstallationSettings::SetCurrent(const InstallationSettings& settings)
-{
-    std::lock_guard lock(currentMutex);
-    currentStorage() = settings;
 }

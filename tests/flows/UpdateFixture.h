@@ -12,7 +12,7 @@
 #include "ZipWriter.h"
 
 #include "app/UserSettings.h"
-#include "database/UpdateFlow.h"
+#include "flows/DatabaseUpdateFlow.h"
 #include "device/EepromRules.h"
 #include "flash/Pelkor.MapData.h"
 #include "net/FtpClient.h"
@@ -35,8 +35,7 @@ public:
 
     UpdateFixture()
     {
-        vendor.InstallAsCurrent();
-        dev.emplace();
+        dev.emplace(devicesim::EmulatorOptions{}, vendor.Installation());
         devicesim::DeviceProfile profile;
         profile.softwareConfig = 0x06; // cameras and drive log
         profile.logCount = 4;

@@ -1,8 +1,8 @@
-#include "cameras/KmlExportFlow.h"
+#include "flows/KmlExportFlow.h"
 
-#include "app/ReportSink.h"
-#include "database/DisconnectOnExit.h"
+#include "seams/ReportSink.h"
 #include "device/VigilnavPelkor.h"
+#include "flows/DeviceFrame.h"
 
 namespace {
 
@@ -29,11 +29,5 @@ bool ReadAndWrite(TVigilPelkor& ab, ReportSink& log, const QString& filename)
 
 bool ExportPersonalCamsToKml(TVigilPelkor& ab, ReportSink& log, const QString& filename)
 {
-    log.Log(QStringLiteral("Söker efter enhet..."));
-    if (!ab.Connect(true, true, true, true)) {
-        log.Log(QStringLiteral("Kan ej hitta enheten..."));
-        return false;
-    }
-    const DisconnectOnExit detach{ab};
-    return ReadAndWrite(ab, log, filename);
+    return WithAttachedDevice(ab, log, DeviceFamilies{}, [&] { return ReadAndWrite(ab, log, filename); });
 }

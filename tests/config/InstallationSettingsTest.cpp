@@ -1,4 +1,4 @@
-#include "net/InstallationSettings.h"
+#include "config/InstallationSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -50,10 +50,6 @@ struct InstallationSettings {
     void Require(const QString& section, const QString& key, const QString& value) const;
     // True when the file holds a secret and others than the owner may read it.
     bool SecretsReadableByOthers() const;
-
-    // The process-wide settings, loaded by the program entry (a copy: implicitly shared texts).
-    static InstallationSettings Current();
-    static void SetCurrent(const InstallationSettings& settings);
 };
 
 class InstallationError : public std::runtime_error {
