@@ -1,7 +1,9 @@
 #include "CliInteraction.h"
+#include "SecretInput.h"
 
 #include "database/DisplayCam.h"
 #include "device/VigilnavPelkor.h"
+#include "settings/PinEntry.h"
 
 #include <cstdio>
 #include <string>
@@ -142,4 +144,14 @@ QString CliInteraction::ChooseSaveFile(const QString&, const QString& suffix)
         return Answers.saveFile;
     const std::optional<QString> answer = Prompt(QStringLiteral("Spara till fil (*.%1, tomt avbryter): ").arg(suffix));
     return answer.value_or(QString());
+}
+
+bool CliInteraction::VerifyPin(int32_t pin)
+{
+    const std::optional<QString> typed = ReadSecret(QStringLiteral("Ange pin: "));
+    if (!typed) {
+        Say(QStringLiteral("Ingen pinkod angiven"));
+        return false;
+    }
+    return PinEntryMatches(*typed, pin);
 }

@@ -26,6 +26,7 @@ public:
     std::optional<int> ChooseOne(ChoiceKind kind, const QStringList& items) override;
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
+    bool VerifyPin(int32_t pin) override;
 
 private:
     CliAnswers Answers;

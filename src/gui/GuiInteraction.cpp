@@ -1,4 +1,5 @@
 #include "GuiInteraction.h"
+#include "EnterPinForm.h"
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
@@ -87,4 +88,16 @@ QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString&
             path = dialog.selectedFiles().first();
     });
     return path;
+}
+
+bool GuiInteraction::VerifyPin(int32_t pin)
+{
+    bool verified = false;
+    Ui.UI([&] {
+        TEnterPinForm form(Parent);
+        form.pin = pin;
+        form.exec();
+        verified = form.Verified();
+    });
+    return verified;
 }

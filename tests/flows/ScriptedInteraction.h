@@ -3,6 +3,7 @@
 #include "seams/Interaction.h"
 #include "RecordingSink.h"
 #include "device/VigilnavPelkor.h"
+#include "settings/PinEntry.h"
 
 #include <QStringList>
 
@@ -19,6 +20,7 @@ public:
     PersonalCamsDialogResult personal;      // the personal-position dialog's answer
     std::function<void(TVigilPelkor&)> edit; // what the user changes in the dialog
     QString saveFile;
+    std::deque<QString> pins; // what the user types into each PIN entry dialog, in order
 
     QStringList asked;
 
@@ -51,6 +53,15 @@ public:
     {
         asked << QStringLiteral("spara fil: *.") + suffix;
         return saveFile;
+    }
+    bool VerifyPin(int32_t pin) override
+    {
+        asked << QStringLiteral("pinkod");
+        if (pins.empty())
+            return false;
+        const QString typed = pins.front();
+        pins.pop_front();
+        return PinEntryMatches(typed, pin);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 class TVigilPelkor;
@@ -54,4 +55,7 @@ public:
 
     // A file to save to, for the given purpose; empty when the user cancelled.
     virtual QString ChooseSaveFile(const QString& filterName, const QString& suffix) = 0;
+
+    // The PIN entry dialog (TEnterPinForm) over the device's PIN: true when the user entered it.
+    virtual bool VerifyPin(int32_t pin) = 0;
 };
