@@ -40,6 +40,8 @@ ChoiceOption OptionFor(ChoiceKind kind)
     switch (kind) {
     case ChoiceKind::Database:
         return {"--database", "databas"};
+    case ChoiceKind::Firmware:
+        return {"--firmware", "firmware"};
     }
     return {"", ""};
 }

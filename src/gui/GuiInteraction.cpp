@@ -3,6 +3,7 @@
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
+#include "FirmwareSelectForm.h"
 
 #include "seams/ReportSink.h"
 
@@ -54,10 +55,16 @@ void GuiInteraction::ShowMessage(const QString& message, MessageKind kind)
     });
 }
 
-std::optional<int> GuiInteraction::ChooseOne(ChoiceKind, const QStringList& items)
+std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList& items)
 {
     std::optional<int> chosen;
     Ui.UI([&] {
+        if (kind == ChoiceKind::Firmware) {
+            TFirmwareSelectForm form(items, FirmwareInfoPage, Parent);
+            if (form.exec() == QDialog::Accepted)
+                chosen = form.SelectedIndex();
+            return;
+        }
         TDatabaseSelectForm form(items, Parent);
         if (form.exec() == QDialog::Accepted)
             chosen = form.SelectedIndex();

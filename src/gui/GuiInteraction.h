@@ -2,6 +2,8 @@
 
 #include "seams/Interaction.h"
 
+#include <QUrl>
+
 class QWidget;
 class ReportSink;
 class UserSettings;
@@ -18,6 +20,9 @@ public:
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
+
+    // The vendor's page about the firmware versions, offered in the firmware selection window.
+    QUrl FirmwareInfoPage;
 
 private:
     ReportSink& Ui;

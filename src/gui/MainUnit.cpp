@@ -6,6 +6,7 @@
 
 #include "app/ButtonRule.h"
 #include "flows/DatabaseUpdateFlow.h"
+#include "flows/FirmwareUpdateFlow.h"
 #include "config/InstallationSettings.h"
 
 #include <QCloseEvent>
@@ -260,7 +261,11 @@ void TMainForm::Button_UpdateFirmwareClick()
     if (FOpBusy())
         return;
     LogClear();
-    RunDeviceOp([this] { NotAvailableYet(); });
+    RunDeviceOp([this] {
+        GuiInteraction ask(*this, Ini, this);
+        ask.FirmwareInfoPage = QUrl(ab->WebServer + QStringLiteral("pelkor_firmware.htm"));
+        FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
+    });
 }
 
 void TMainForm::Button_ListLoggClick()

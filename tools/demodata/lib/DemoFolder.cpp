@@ -1,4 +1,5 @@
 #include "DemoFolder.h"
+#include "DemoFirmware.h"
 
 #include "ZipWriter.h"
 #include "database/DatabaseCatalogue.h"
@@ -151,5 +152,7 @@ QStringList WriteDemoFolder(const QString& root, const DemoFolderSpec& spec)
     const QByteArray archive = BuildZip({{QStringLiteral("Vigilnav.OUT"), GenerateVigilnavRecords(vigilnav), spec.DosDateTime}});
     Write(root, QStringLiteral("quibbel/Vigilnav.zip"), archive, written);
     Write(root, QStringLiteral("quibbel/Vigilnav.OUT.zip"), archive, written);
+    for (const auto& [path, bytes] : DemoFirmwareFiles())
+        Write(root, path, bytes, written);
     return written;
 }

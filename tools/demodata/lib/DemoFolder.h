@@ -35,7 +35,7 @@ uint32_t DemoFlashSize(uint8_t configLo);
 
 // Writes the vendor's data folder under root: one database archive per memory size under
 // "pelkor/", the Vigilnav archive under "quibbel/" (as "Vigilnav.zip" and "Vigilnav.OUT.zip"),
-// "pelkor.txt" offering them and "logger.txt". A "pelkor.txt" already there (the stand-in's own
+// "pelkor.txt" offering them and "logger.txt", and the demo firmware files with "quibbel/fw.txt". A "pelkor.txt" already there (the stand-in's own
 // sample) keeps every line but its "DB" and "NAME_DB" lines, which are replaced; a "logger.txt"
 // already there is kept. Returns the paths written, relative to root. Throws std::runtime_error
 // when a file cannot be written.
