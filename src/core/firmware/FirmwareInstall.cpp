@@ -1,6 +1,6 @@
 #include "device/VigilnavPelkor.h"
 
-#include "firmware/FlashStartFile.h"
+#include "firmware/SavedFlashStart.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ bool TVigilPelkor::SaveFlashStartFile(const std::vector<uint8_t>& backup)
     start.FlashRanges = {{0, 0, uint32_t(backup.size())}};
     start.Flash = QByteArray(reinterpret_cast<const char*>(backup.data()), qsizetype(backup.size()));
     QString error;
-    FlashStartFile = FlashStartFile::Write(start, error);
+    FlashStartFile = SavedFlashStart::Write(start, error);
     if (FlashStartFile.isEmpty()) {
         ShowMemo(error);
         return false;

@@ -8,7 +8,7 @@
 // user's data folder so that an installation cut short (a crash, a pulled cable, a device that
 // does not come back) can be undone later. The file is a device backup holding one range from
 // address 0; only its owner may read it.
-namespace FlashStartFile {
+namespace SavedFlashStart {
 
 // The file name for a device serial at a moment: flashstart-<16 hex digits>-<date-time>.pelkorbackup
 QString FileName(uint64_t serial, const QDateTime& when);
@@ -17,4 +17,4 @@ QString FileName(uint64_t serial, const QDateTime& when);
 // replaces an earlier one. Returns the path, or empty with error set.
 QString Write(const DeviceBackup& backup, QString& error);
 
-} // namespace FlashStartFile
+} // namespace SavedFlashStart

@@ -1,4 +1,4 @@
-#include "firmware/FlashStartFile.h"
+#include "firmware/SavedFlashStart.h"
 
 #include "cameras/PersonalCamBackup.h"
 
@@ -14,13 +14,13 @@ constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDev
 
 } // namespace
 
-QString FlashStartFile::FileName(uint64_t serial, const QDateTime& when)
+QString SavedFlashStart::FileName(uint64_t serial, const QDateTime& when)
 {
     const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
     return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
-QString FlashStartFile::Write(const DeviceBackup& backup, QString& error)
+QString SavedFlashStart::Write(const DeviceBackup& backup, QString& error)
 {
     const QString folderPath = PersonalCamBackup::Folder();
     const bool existed = QFileInfo::exists(folderPath);
