@@ -207,7 +207,8 @@ TEST_F(PelkorInstall, AWriteErrorWhileStagingPutsTheBackupBack)
 {
     Offer(0x02, false);
     rig.emulator().WithState([](devicesim::DeviceState& s) {
-        devicesim::Flash(s).faults.refusedPrograms.push_back({528 * 40, 0x01, 1});
+        // Every attempt at one block fails.
+        devicesim::Flash(s).faults.refusedPrograms.push_back({528 * 40, 0x01, 11});
     });
 
     EXPECT_FALSE(rig.ab().InstallFirmware(0));
@@ -314,7 +315,7 @@ TEST(VigilnavInstall, AWriteErrorWhileStagingLeavesNoReadyMarkAndTheFlashAsItWas
 
     EXPECT_EQ(rig.emulator().Restarts(), 0u);
     EXPECT_FALSE(rig.log.lines.contains(QStringLiteral("Förbereder för omstart...")));
-    EXPECT_EQ(FirstDifference(rig.Flash(), before, before.size()), -1);
+    EXPECT_EQ(FirstDifference(rig.Flash(), before, before.size()), -1) << qPrintable(rig.Log());
 }
 
 TEST(VigilnavInstall, ACutAfterTheReadyMarkIsUndoneWithTheSavedFlashStart)

@@ -19,6 +19,15 @@ struct VigilnavLogLayout {
 constexpr VigilnavLogLayout VigilnavWithLogger{4688, 40000, 25001};
 constexpr VigilnavLogLayout VigilnavWithoutLogger{0, 54065, 33792};
 
+// Writes bytes back after a failed Vigilnav write; the outcome is not tested. The failure just seen
+// left its code in Error, which the Vigilnav block-size request would take for its own failure:
+// the recovery write must start clean.
+void PutBackVigilnavFlash(TVigilPelkor& device, int32_t address, int32_t count, const uint8_t* bytes)
+{
+    device.Error = DeviceError::None;
+    device.ProgramFlash(address, count, bytes, true);
+}
+
 } // namespace
 
 bool TVigilPelkor::InstallFirmware(int32_t StringIndex)
@@ -128,7 +137,7 @@ bool TVigilPelkor::InstallVigilnavFirmware(FirmwareListStruct& entry)
     image[1] = 0;
     ShowMemo(QStringLiteral("Överför firmware..."));
     if (!ProgramFlash(0, int32_t(backup.size()), image, true)) {
-        ProgramFlash(0, int32_t(backup.size()), backup.data(), true);
+        PutBackVigilnavFlash(*this, 0, int32_t(backup.size()), backup.data());
         return false;
     }
     image[0] = entry.personal ? VigilnavPersonalReady : VigilnavGeneralReady;
@@ -137,7 +146,7 @@ bool TVigilPelkor::InstallVigilnavFirmware(FirmwareListStruct& entry)
     if (!ProgramFlash(0, 2, image, true)) {
         image[0] = 0;
         image[1] = 0;
-        ProgramFlash(0, 2, image, true);
+        PutBackVigilnavFlash(*this, 0, 2, image);
         return false;
     }
 
