@@ -16,10 +16,8 @@ const QString Usage = QStringLiteral("restore-flash-start FIL");
 
 int restoreFlashStart(CliContext& context)
 {
-    if (context.args.size() != 1) {
-        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", qPrintable(Usage));
-        return 2;
-    }
+    if (context.args.size() != 1)
+        return UsageError(QStringLiteral("restore-flash-start"));
     QFile file(context.args.first());
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stdout, "Kan inte läsa filen %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));

@@ -6,24 +6,20 @@
 #include "app/UserSettings.h"
 #include "flows/DatabaseUpdateFlow.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 const QString Usage = QStringLiteral(
-    "update-database [--database N] [--personal keep|drop] [--save-personal FILE] [--upload-personal] [--reserve N]");
+    "update-database [--database N] [--personal keep|drop] [--save-personal FIL] [--upload-personal] [--reserve N]");
 
 int UpdateDatabase(CliContext& context)
 {
     UpdateOptions options;
     options.answers.yes = context.yes;
     const QString error = ParseUpdateOptions(context.args, options);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "pelkorloader-cli update-database: %s\nusage: pelkorloader-cli %s\n", qPrintable(error),
-                     qPrintable(Usage));
-        return 2;
-    }
+    if (!error.isEmpty())
+        return UsageError(QStringLiteral("update-database"), error);
     UserSettings settings(context.settingsFile);
     if (!SaveReserve(settings, options))
         return 1;

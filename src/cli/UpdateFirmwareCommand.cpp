@@ -9,7 +9,6 @@
 #include "app/UserSettings.h"
 #include "flows/FirmwareUpdateFlow.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -34,11 +33,8 @@ int UpdateFirmware(CliContext& context)
     UpdateOptions options;
     options.answers.yes = context.yes;
     const QString error = ParseUpdateOptions(context.args, options, FirmwareOption);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "pelkorloader-cli update-firmware: %s\nanvändning: pelkorloader-cli %s\n", qPrintable(error),
-                     qPrintable(Usage));
-        return 2;
-    }
+    if (!error.isEmpty())
+        return UsageError(QStringLiteral("update-firmware"), error);
     UserSettings settings(context.settingsFile);
     if (!SaveReserve(settings, options))
         return 1;

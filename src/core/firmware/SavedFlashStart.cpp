@@ -1,6 +1,6 @@
 #include "firmware/SavedFlashStart.h"
 
-#include "cameras/PersonalCamBackup.h"
+#include "config/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,7 @@ QString SavedFlashStart::FileName(uint64_t serial, const QDateTime& when)
 
 QString SavedFlashStart::Write(const DeviceBackup& backup, QString& error)
 {
-    const QString folderPath = PersonalCamBackup::Folder();
+    const QString folderPath = ProgramDataFolder();
     const bool existed = QFileInfo::exists(folderPath);
     if (!QDir().mkpath(folderPath)) {
         error = QStringLiteral("Kan inte skapa mappen %1").arg(folderPath);
