@@ -5,7 +5,7 @@ namespace {
 constexpr int WatchPasses = 300;
 constexpr uint32_t WatchPassMs = 50;
 constexpr uint32_t VigilnavCommandMs = 500;
-constexpr uint32_t SettleMs = 2000;
+constexpr uint32_t ReturnSettleMs = 2000;
 
 // Where the watch for the device stands: still there, seen to go, seen to come back.
 enum class Presence { StillThere, Gone, Back };
@@ -62,9 +62,9 @@ bool TVigilPelkor::RestartUnit()
     if (presence != Presence::StillThere) {
         // A device that has just come back is still starting; a Vigilnav takes longer.
         ShowMemo(QStringLiteral("Väntar..."));
-        WaitMs(SettleMs);
+        WaitMs(ReturnSettleMs);
         if (IsVigilnav)
-            WaitMs(SettleMs);
+            WaitMs(ReturnSettleMs);
     }
     if (Cancelled)
         return false;
