@@ -76,6 +76,9 @@ std::vector<DemoPelkorUnit> DemoFolderSpec::DefaultDemoUnits()
     for (uint8_t configLo : {0x00, 0x01, 0x02})
         for (uint8_t software : {0x00, 0x02, 0x04, 0x06})
             units.push_back({0x00, configLo, software, 2, 1});
+    // The demo Pelkor after either of the demo folder's firmware builds keeps its database.
+    for (uint8_t verLo : {2, 3})
+        units.push_back({0x00, 0x02, 0x06, 2, verLo});
     return units;
 }
 

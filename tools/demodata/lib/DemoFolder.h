@@ -21,7 +21,8 @@ struct DemoPelkorUnit {
 
 struct DemoFolderSpec {
     uint32_t Seed = 2025;
-    // The emulator's Pelkor in each memory size and with each capability set, firmware 2.1.
+    // The emulator's Pelkor in each memory size and with each capability set, firmware 2.1; the
+    // demo Pelkor also with the firmware versions the demo folder's builds install.
     std::vector<DemoPelkorUnit> Units = DefaultDemoUnits();
     PelkorDemoSpec Image;                   // FlashSize and LogBytes follow each memory size
     VigilnavDemoSpec Vigilnav;
