@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode;
     QString out;
     QString err;
 };
 
-Run Reserve(const QString& settings, const QStringList& arguments)
+CliRun Reserve(const QString& settings, const QStringList& arguments)
 {
     QProcess cli;
     cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
@@ -34,17 +34,17 @@ TEST(ReserveCommand, SetsTheCountWithinItsRangeAndRefusesAnythingElse)
     const UserSettings settings(path);
 
     for (const int value : {0, 50000, 120}) {
-        const Run run = Reserve(path, {QString::number(value)});
+        const CliRun run = Reserve(path, {QString::number(value)});
         EXPECT_EQ(run.exitCode, 0) << value;
         EXPECT_EQ(run.out, QStringLiteral("Reserverat minne för nya positioner: %1\n").arg(value));
         EXPECT_EQ(settings.PersonalCams(), value);
     }
     for (const QStringList& bad : {QStringList{}, QStringList{QStringLiteral("-1")}, QStringList{QStringLiteral("50001")},
                                    QStringList{QStringLiteral("tio")}, QStringList{QStringLiteral("1"), QStringLiteral("2")}}) {
-        const Run run = Reserve(path, bad);
+        const CliRun run = Reserve(path, bad);
         EXPECT_EQ(run.exitCode, 2) << bad.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("från 0 till 50000"))) << run.err;
-        EXPECT_TRUE(run.err.contains(QStringLiteral("användning: pelkorloader-cli reserve N"))) << run.err;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("från 0 till 50000"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("användning: pelkorloader-cli reserve N"))) << run.err.toStdString();
         EXPECT_EQ(settings.PersonalCams(), 120);
     }
 }
