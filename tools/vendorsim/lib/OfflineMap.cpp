@@ -112,8 +112,9 @@ function draw() {
       i ? ctx.lineTo(x, y) : ctx.moveTo(x, y);
     });
     ctx.closePath();
-    ctx.fillStyle = '#f1ede2'; ctx.fill();
-    ctx.strokeStyle = '#7d7768'; ctx.lineWidth = 1.2; ctx.stroke();
+    // Even-odd, as the program's own point-in-country test counts crossings.
+    ctx.fillStyle = '#f1ede2'; ctx.fill('evenodd');
+    ctx.strokeStyle = 'rgba(110,104,90,.7)'; ctx.lineWidth = 0.8; ctx.stroke();
   }
 
   const info = document.getElementById('info');
