@@ -6,20 +6,14 @@
 
 namespace {
 
-const QString Usage = QStringLiteral("reserve N");
 constexpr int MaxReserve = 50000;
 
 int Reserve(CliContext& context)
 {
     bool number = false;
     const int value = context.args.size() == 1 ? context.args.first().toInt(&number) : 0;
-    if (!number || value < 0 || value > MaxReserve) {
-        std::fprintf(stderr,
-                     "pelkorloader-cli reserve: N ska vara ett heltal från 0 till %d\n"
-                     "användning: pelkorloader-cli %s\n",
-                     MaxReserve, qPrintable(Usage));
-        return 2;
-    }
+    if (!number || value < 0 || value > MaxReserve)
+        return UsageError(QStringLiteral("reserve"), QStringLiteral("N ska vara ett heltal från 0 till %1").arg(MaxReserve));
     UserSettings settings(context.settingsFile);
     if (!settings.SetPersonalCams(value)) {
         std::printf("Kunde inte spara inställningen i %s\n", qPrintable(settings.Path()));
@@ -29,6 +23,6 @@ int Reserve(CliContext& context)
     return 0;
 }
 
-const CliCommandRegistration reg(QStringLiteral("reserve"), Usage, Reserve);
+const CliCommandRegistration reg(QStringLiteral("reserve"), QStringLiteral("reserve N"), Reserve);
 
 } // namespace
