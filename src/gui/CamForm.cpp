@@ -1,5 +1,4 @@
 #include "CamForm.h"
-#include "MapView.h"
 
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamEdit.h"
@@ -116,9 +115,8 @@ TCamForm::TCamForm(UserSettings& settings, QWidget* parent)
     buttons->addWidget(Button2);
     left->addLayout(buttons);
 
-    auto* map = new TMapView(this);
-    map->setMinimumSize(480, 480);
-    WebBrowserMac1 = map;
+    WebBrowserMac1 = new TMapView(this);
+    WebBrowserMac1->setMinimumSize(480, 480);
     Editors.push_back(WebBrowserMac1);
     columns->addWidget(WebBrowserMac1, 1);
 
@@ -199,7 +197,7 @@ QGroupBox* TCamForm::BuildReportGroup()
 void TCamForm::Prepare(TVigilPelkor& device, const PersonalCamsDialogSetup& setup)
 {
     ab = &device;
-    static_cast<TMapView*>(WebBrowserMac1)->TrustAuthority(device.Installation.CaFile);
+    WebBrowserMac1->TrustAuthority(device.Installation.CaFile);
     Label2->setText(QString::number(device.NumPC));
     Button1->setEnabled(true);
     for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})

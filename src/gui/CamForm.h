@@ -5,6 +5,8 @@
 #include "cameras/NearestCameras.h"
 #include "seams/Interaction.h"
 
+#include "MapView.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -19,7 +21,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTimer;
-class QWebEngineView;
 class QWidget;
 class TVigilPelkor;
 class UserSettings;
@@ -80,7 +81,7 @@ public:
     QPushButton* Button1;     // the map export
     QPushButton* Button2;     // "OK"
     QPushButton* Button3;     // "Avbryt"
-    QWebEngineView* WebBrowserMac1;
+    TMapView* WebBrowserMac1;
     QTimer* Timer1;           // the map follows the controls this long after the last change
 
     CameraCache db;
