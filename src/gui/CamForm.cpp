@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -283,6 +284,8 @@ void TCamForm::ShowPersonalCam(int index, bool Radio)
         }
         for (QCheckBox* box : ReportBoxes)
             box->setEnabled(report);
+        if (report && entry.ErrorFlags != 0)
+            SelectReportedCamera(entry);
     } catch (const Pic32Error& e) {
         Loading = wasLoading;
         QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
@@ -342,6 +345,20 @@ void TCamForm::UpdateNearest(float lat, float lon)
     for (const NearestCamera& camera : Nearest)
         ComboBox2->addItem(NearestLine(db.db[static_cast<size_t>(camera.index)], camera.dist, locale));
     ComboBox2->setCurrentIndex(0);
+}
+
+void TCamForm::SelectReportedCamera(const FileRecord& entry)
+{
+    // Showing a report again must not quietly point it at another camera: the next edit writes the
+    // selected camera's position into the entry.
+    for (size_t i = 0; i < Nearest.size(); ++i) {
+        const Pic32 lat = FloatToPic32(Nearest[i].lat);
+        const Pic32 lon = FloatToPic32(Nearest[i].lon);
+        if (std::memcmp(&lat, &entry.LatChange, sizeof lat) == 0 && std::memcmp(&lon, &entry.LonChange, sizeof lon) == 0) {
+            ComboBox2->setCurrentIndex(static_cast<int>(i));
+            return;
+        }
+    }
 }
 
 void TCamForm::UpdateMap()

@@ -100,6 +100,8 @@ private:
     void FitIntoScreen();
     void Button1Click();
     int CurrentIndex() const;
+    // Selects the nearby camera a shown report already names, if it is in the list.
+    void SelectReportedCamera(const FileRecord& entry);
 
     TVigilPelkor* ab = nullptr;
     UserSettings& Settings;

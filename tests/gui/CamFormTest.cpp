@@ -244,6 +244,12 @@ private slots:
         QCOMPARE(Pic32ToFloat(entry.LonChange), HomeLon);
         form.ComboBox2->setCurrentIndex(1);
         QCOMPARE(Pic32ToFloat(entry.LatChange), form.Nearest[1].lat);
+        // Back on the entry, the report still names the camera chosen for it.
+        form.SpinBox2->setValue(2);
+        form.SpinBox2->setValue(1);
+        QCOMPARE(form.ComboBox2->currentIndex(), 1);
+        form.SpinBox3->setValue(60);
+        QCOMPARE(Pic32ToFloat(entry.LatChange), form.Nearest[1].lat);
         form.CheckBox1->setChecked(true);
         form.CheckBox4->setChecked(true);
         QCOMPARE(int(entry.ErrorFlags), 0x01 | 0x02 | 0x08);
