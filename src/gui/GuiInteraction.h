@@ -18,6 +18,9 @@ public:
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
+    PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
+    bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
+    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
 
 private:
     ReportSink& Ui;
