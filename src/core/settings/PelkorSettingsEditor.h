@@ -3,6 +3,7 @@
 #include "settings/EditorControls.h"
 #include "settings/EepromData.h"
 
+#include <array>
 #include <functional>
 
 // The Pelkor settings editor without its window: every control of its seven tabs and of the own
