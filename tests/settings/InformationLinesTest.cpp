@@ -149,7 +149,7 @@ TEST(InformationLines, VigilnavLinesNeedAnUpdateableUnitForItsMemory)
     facts.eeprom.LastHour = 12;
     facts.eeprom.NumLog = 10;
     facts.eeprom.MaxLog = 100;
-    facts.eeprom.TripLog = 1234.5f;
+    facts.eeprom.TripLog = 1234.6f;
     facts.eeprom.TripDisp = 99.0f;
     facts.isLogger = true;
     const QStringList basic{

@@ -79,6 +79,7 @@ TEST(PelkorSettingsEditor, DelaysAndVoltsAreShownInTheirUnitsAndStoredRounded)
     P editor = Loaded(ee);
     EXPECT_NEAR(editor.Value(P::NewLimitMs), 2009.77, 0.01);
     EXPECT_DOUBLE_EQ(editor.Value(P::TriggerVolt), 4.0);
+    ASSERT_TRUE(editor.Set(P::AlwaysShowNewLimit, 1));
     ASSERT_TRUE(editor.Set(P::NewLimitMs, 2000));
     ASSERT_TRUE(editor.Set(P::TriggerVolt, 12.6));
     editor.UpdatePelkorEEWithSettings(ee);

@@ -11,6 +11,9 @@ namespace {
 constexpr double Pic32PortClock = 6'000'000.0;
 constexpr double PortClock = 12'000'000.0;
 constexpr int32_t CommandBaud = 9600;
+// Changing the port's speed discards what has not yet left it: the command that starts
+// pass-through gets this long to go out first.
+constexpr uint32_t CommandLeavesLine = 20;
 
 } // namespace
 
@@ -37,6 +40,7 @@ bool TVigilPelkor::EnableGPS(bool ClearBuffer)
         GPSbaud = int32_t(GoodBaud(uint32_t(std::lround(clock / (double(*divisor) + 1.0)))));
         AddPelkorCommand('b');
         SendCommand();
+        WaitMs(CommandLeavesLine);
         SetBaud(GPSbaud);
         WaitMs(100);
         if (ClearBuffer) {

@@ -6,5 +6,5 @@ bool TVigilPelkor::PlaySound(uint8_t sound)
         return false;
     AddPelkorCommand('m');
     AddPelkorChar(sound);
-    return SendCommand() && GetPelkorAckNack(true, true, true, 0);
+    return SendCommand() && GetPelkorAckNack(true, false, true, 0);
 }

@@ -14,6 +14,8 @@ bool TVigilPelkor::EnableWifi()
     WIFIbaud = int32_t(GoodBaud(uint32_t(std::lround(12'000'000.0 / (double(*divisor) + 1.0)))));
     AddPelkorCommand('b');
     SendCommand();
+    // A speed change discards what has not yet left the port.
+    WaitMs(20);
     SetBaud(WIFIbaud);
     WaitMs(50);
     SendATcommand(QByteArrayLiteral("AT"));

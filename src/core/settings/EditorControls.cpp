@@ -1,8 +1,7 @@
 #include "settings/EditorControls.h"
 
+#include "settings/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
-
-#include <QLocale>
 
 #include <cmath>
 
@@ -58,7 +57,7 @@ bool SettingsEditorBase::Set(int id, double value, QString* why, bool followEnab
     const double low = info.kind == ControlKind::Spin ? info.min : 0;
     if (!std::isfinite(value) || value < low || value > high) {
         Say(why, QStringLiteral("\"%1\" tar värden från %2 till %3")
-                     .arg(info.name, QLocale().toString(low), QLocale().toString(high)));
+                     .arg(info.name, FormatFixed(low, info.decimals), FormatFixed(high, info.decimals)));
         return false;
     }
     if (!Guard(id, value, why))
@@ -91,7 +90,7 @@ QString ValueText(const SettingsEditorBase& editor, int id)
         break;
     }
     const double shown = info.decimals == 0 ? RoundHalfEven(value) : value;
-    return QLocale().toString(shown, 'f', info.decimals);
+    return FormatFixed(shown, info.decimals);
 }
 
 std::optional<double> ParseValueText(const ControlInfo& info, const QString& text)

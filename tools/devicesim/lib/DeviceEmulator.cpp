@@ -287,6 +287,10 @@ void DeviceEmulator::dispatch(const ReceivedCommand& command, Clock::time_point 
     state.received.push_back(std::move(record));
     const uint64_t number = state.received.size();
 
+    // Only a "*b" right after "*k" hands the line to the receiver.
+    if (pelkor && command.args.letter != 'b')
+        Receiver(state).divisorAsked = false;
+
     Answer answer;
     const CommandSpec* spec = command.known ? table.Find(options.family, command.args.letter) : nullptr;
     if (spec != nullptr)
