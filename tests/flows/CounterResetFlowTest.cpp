@@ -60,7 +60,7 @@ TEST(CounterResetFlow, ChangesThePin)
 TEST(CounterResetFlow, RefusesWhatItCannotTrust)
 {
     DemoPelkor dev;
-    dev.Change([](EEPROM_data& ee) { ee.checksum3 ^= 1; }, false);
+    dev.CorruptSettingsReadsAfterAttach();
     RecordingSink log;
     ScriptedInteraction ask;
     EXPECT_FALSE(ResetCountersOrChangePin(*dev.device, log, ask));

@@ -27,7 +27,7 @@ TEST(InformationFlow, DemoPelkorReadOutEndToEnd)
 TEST(InformationFlow, WrongChecksumEndsBeforeAnyFact)
 {
     DemoPelkor dev;
-    dev.Change([](EEPROM_data& ee) { ee.checksum2 ^= 0xFF; }, false);
+    dev.CorruptSettingsReadsAfterAttach();
     RecordingSink log;
     EXPECT_FALSE(ShowDeviceInformation(*dev.device, log));
     EXPECT_EQ(log.lines, (QStringList{QStringLiteral("Söker efter enhet..."),

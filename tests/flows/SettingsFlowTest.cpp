@@ -102,7 +102,7 @@ TEST(SettingsFlow, ReceiverThatIgnoresTheNewRateStillSavesTheImage)
 TEST(SettingsFlow, CorruptImageIsNotEdited)
 {
     DemoPelkor dev;
-    dev.Change([](EEPROM_data& ee) { ee.checksum2 ^= 0x10; }, false);
+    dev.CorruptSettingsReadsAfterAttach();
     RecordingSink log;
     ScriptedInteraction ask;
     EXPECT_FALSE(SettingsFlow(*dev.device, log, ask).Run());
