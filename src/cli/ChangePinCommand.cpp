@@ -4,7 +4,6 @@
 
 #include "flows/CounterResetFlow.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -14,12 +13,9 @@ const QString Usage = QStringLiteral("change-pin");
 int ChangePin(CliContext& context)
 {
     // PINs never come from the command line, where others could read them.
-    if (!context.args.isEmpty()) {
-        std::fprintf(stderr, "pinkoder läses från terminalen eller standard in, inte från kommandoraden\n"
-                             "användning: pelkorloader-cli %s\n",
-                     qPrintable(Usage));
-        return 2;
-    }
+    if (!context.args.isEmpty())
+        return UsageError(QStringLiteral("change-pin"),
+                          QStringLiteral("pinkoder läses från terminalen eller standard in, inte från kommandoraden"));
     CliAnswers answers;
     answers.pinAction = PinDialogResult::Action::ChangePin;
     CliDevice device(context);

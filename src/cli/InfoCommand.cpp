@@ -3,18 +3,14 @@
 
 #include "flows/InformationFlow.h"
 
-#include <cstdio>
-
 namespace {
 
 const QString Usage = QStringLiteral("info");
 
 int Info(CliContext& context)
 {
-    if (!context.args.isEmpty()) {
-        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", qPrintable(Usage));
-        return 2;
-    }
+    if (!context.args.isEmpty())
+        return UsageError(QStringLiteral("info"), QStringLiteral("info tar inga argument"));
     CliDevice device(context);
     return device.Run([&] { return ShowDeviceInformation(device.ab, device.sink); }) ? 0 : 1;
 }

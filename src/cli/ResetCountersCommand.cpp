@@ -4,7 +4,6 @@
 
 #include "flows/CounterResetFlow.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -20,18 +19,13 @@ int ResetCounters(CliContext& context)
                      : option == QStringLiteral("--braking")     ? &answers.braking
                      : option == QStringLiteral("--speed-stats") ? &answers.speedStatistics
                                                                  : nullptr;
-        if (!flag) {
-            std::fprintf(stderr, "okänt val: %s\nanvändning: pelkorloader-cli %s\n", qPrintable(option), qPrintable(Usage));
-            return 2;
-        }
+        if (!flag)
+            return UsageError(QStringLiteral("reset-counters"), QStringLiteral("okänt val: %1").arg(option));
         *flag = true;
     }
     // As in the dialog: nothing can be reset before something is chosen.
-    if (!answers.trip && !answers.braking && !answers.speedStatistics) {
-        std::fprintf(stderr, "välj minst en av --trip, --braking och --speed-stats\nanvändning: pelkorloader-cli %s\n",
-                     qPrintable(Usage));
-        return 2;
-    }
+    if (!answers.trip && !answers.braking && !answers.speedStatistics)
+        return UsageError(QStringLiteral("reset-counters"), QStringLiteral("välj minst en av --trip, --braking och --speed-stats"));
     CliDevice device(context);
     CliInteraction ask(answers, isatty(STDIN_FILENO) != 0);
     return device.Run([&] { return ResetCountersOrChangePin(device.ab, device.sink, ask); }) ? 0 : 1;

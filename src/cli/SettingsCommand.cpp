@@ -13,11 +13,9 @@ namespace {
 
 const QString Usage = QStringLiteral("settings show | settings set NAMN=VÄRDE ... | settings set --from FIL");
 
-int UsageError(const QString& why)
+int SettingsUsage(const QString& why)
 {
-    std::fprintf(stderr, "pelkorloader-cli settings: %s\nanvändning: pelkorloader-cli %s\n", qPrintable(why),
-                 qPrintable(Usage));
-    return 2;
+    return UsageError(QStringLiteral("settings"), why);
 }
 
 // The "name = value" lines of a file written by "settings show"; the program's other lines in it
@@ -40,12 +38,12 @@ int Settings(CliContext& context)
 {
     QStringList args = context.args;
     if (args.isEmpty())
-        return UsageError(QStringLiteral("ange show eller set"));
+        return SettingsUsage(QStringLiteral("ange show eller set"));
     const QString verb = args.takeFirst();
     CliAnswers answers;
     if (verb == QStringLiteral("show")) {
         if (!args.isEmpty())
-            return UsageError(QStringLiteral("show tar inga argument"));
+            return SettingsUsage(QStringLiteral("show tar inga argument"));
     } else if (verb == QStringLiteral("set")) {
         if (args.size() == 2 && args[0] == QStringLiteral("--from")) {
             const std::optional<QStringList> fromFile = SettingsFromFile(args[1]);
@@ -58,13 +56,13 @@ int Settings(CliContext& context)
             answers.settings = args;
         }
         if (answers.settings.isEmpty())
-            return UsageError(QStringLiteral("inga inställningar att ändra"));
+            return SettingsUsage(QStringLiteral("inga inställningar att ändra"));
         for (const QString& setting : answers.settings) {
             if (!setting.contains(QLatin1Char('=')) || setting.startsWith(QStringLiteral("--")))
-                return UsageError(QStringLiteral("väntade NAMN=VÄRDE, fick: %1").arg(setting));
+                return SettingsUsage(QStringLiteral("väntade NAMN=VÄRDE, fick: %1").arg(setting));
         }
     } else {
-        return UsageError(QStringLiteral("okänt underkommando: %1").arg(verb));
+        return SettingsUsage(QStringLiteral("okänt underkommando: %1").arg(verb));
     }
     CliDevice device(context);
     CliInteraction ask(answers, isatty(STDIN_FILENO) != 0);

@@ -40,7 +40,7 @@ bool TVigilPelkor::EnableGPS(bool ClearBuffer)
         GPSbaud = int32_t(GoodBaud(uint32_t(std::lround(clock / (double(*divisor) + 1.0)))));
         AddPelkorCommand('b');
         SendCommand();
-        WaitMs(CommandLeavesLine);
+        SettleMs(CommandLeavesLine);
         SetBaud(GPSbaud);
         WaitMs(100);
         if (ClearBuffer) {
@@ -67,9 +67,11 @@ bool TVigilPelkor::DisableGPS()
 {
     if (!IsGPSTalkCapable)
         return false;
+    // The pauses of the way back are kept even after a cancellation: the device must not be left
+    // talking to its receiver.
     if (IsPelkor) {
         SetBaud(300);
-        WaitMs(300);
+        SettleMs(300);
         SetBaud(CommandBaud);
         AddPelkorCommand('a');
         SendCommand();
@@ -80,9 +82,9 @@ bool TVigilPelkor::DisableGPS()
     }
     if (IsVigilnav) {
         SetBaud(CommandBaud);
-        WaitMs(100);
+        SettleMs(100);
         SetBaud(300);
-        WaitMs(300);
+        SettleMs(300);
         SetBaud(CommandBaud);
         AddVigilnavCommand('A');
         SendVigilnavCommand();

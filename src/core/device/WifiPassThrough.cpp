@@ -15,7 +15,7 @@ bool TVigilPelkor::EnableWifi()
     AddPelkorCommand('b');
     SendCommand();
     // A speed change discards what has not yet left the port.
-    WaitMs(20);
+    SettleMs(20);
     SetBaud(WIFIbaud);
     WaitMs(50);
     SendATcommand(QByteArrayLiteral("AT"));
@@ -29,7 +29,7 @@ bool TVigilPelkor::DisableWIFI()
     if (!IsPelkor || !IsWIFI)
         return false;
     SetBaud(300);
-    WaitMs(300);
+    SettleMs(300);
     SetBaud(WIFIbaud);
     AddPelkorCommand('a');
     SendCommand();
