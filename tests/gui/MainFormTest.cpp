@@ -350,8 +350,8 @@ void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
     form.EnableButtons();
 
     for (QPushButton* button : AllButtons(form)) {
-        if (button == form.Button_UpdateDatabase)
-            continue; // runs the database update (UpdateDatabaseButtonTest)
+        if (button == form.Button_UpdateDatabase || button == form.Button_Extra_SpeedCams)
+            continue; // open their dialogs (UpdateDatabaseButtonTest, ExtraCamFormTest)
         // These run their flows (SettingsFormTest and the flow tests).
         if (button == form.Button_Settings || button == form.Button_Information || button == form.Button_ResetInformation)
             continue;
