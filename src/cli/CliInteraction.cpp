@@ -3,7 +3,10 @@
 
 #include "database/DisplayCam.h"
 #include "device/VigilnavPelkor.h"
+#include "settings/PelkorSettingsEditor.h"
 #include "settings/PinEntry.h"
+#include "settings/PinRules.h"
+#include "settings/VigilnavSettingsEditor.h"
 
 #include <cstdio>
 #include <string>
@@ -156,4 +159,90 @@ bool CliInteraction::VerifyPin(int32_t pin)
         return false;
     }
     return PinEntryMatches(*typed, pin);
+}
+
+namespace {
+
+// The PINs of the dialog, one at a time in its order; nothing once one is missing or wrong.
+std::optional<QString> AskPin(const QString& label)
+{
+    const std::optional<QString> typed = ReadSecret(label + QStringLiteral(": "));
+    if (!typed)
+        Say(QStringLiteral("Ingen pinkod angiven (%1)").arg(label));
+    return typed;
+}
+
+// Applies the assignments as if typed into the editor; the first refusal ends it with its reason.
+bool ApplySettings(SettingsEditorBase& editor, const QStringList& settings)
+{
+    for (const QString& text : settings) {
+        QString why;
+        if (!ApplySettingText(editor, text, &why)) {
+            Say(QStringLiteral("Fel: ") + why);
+            return false;
+        }
+    }
+    if (const std::optional<QString> refusal = editor.SaveRefusal()) {
+        Say(QStringLiteral("Fel: inställningarna kan inte sparas: ") + *refusal);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PinDialogResult CliInteraction::ResetOrChangePin(const PinDialogSetup& setup)
+{
+    PinDialogResult result;
+    const QString wrong = QStringLiteral("Fel pinkod");
+    if (Answers.pinAction == PinDialogResult::Action::ResetCounters) {
+        const std::optional<QString> pin = AskPin(QStringLiteral("Pinkod"));
+        if (!pin)
+            return result;
+        const bool any = Answers.trip || Answers.braking || Answers.speedStatistics;
+        if (!CheckPin2(*pin, setup.currentPin, any).resetEnabled) {
+            Say(wrong);
+            return result;
+        }
+        result.action = PinDialogResult::Action::ResetCounters;
+        result.trip = Answers.trip;
+        result.braking = Answers.braking;
+        result.speedStatistics = Answers.speedStatistics;
+        return result;
+    }
+    if (Answers.pinAction != PinDialogResult::Action::ChangePin)
+        return result;
+    const std::optional<QString> current = AskPin(QStringLiteral("Befintlig pinkod"));
+    if (!current)
+        return result;
+    if (!CheckPin(*current, {}, {}, setup.currentPin).newFieldsEnabled) {
+        Say(wrong);
+        return result;
+    }
+    const std::optional<QString> fresh = AskPin(QStringLiteral("Ny pinkod"));
+    const std::optional<QString> repeat = fresh ? AskPin(QStringLiteral("Upprepa ny pinkod")) : std::nullopt;
+    if (!repeat)
+        return result;
+    if (!CheckPin(*current, *fresh, *repeat, setup.currentPin).changeEnabled) {
+        if (!TypedPin(*fresh))
+            Say(QStringLiteral("En pinkod är fyra siffror"));
+        else if (*fresh != *repeat)
+            Say(QStringLiteral("De två nya pinkoderna är olika"));
+        else
+            Say(QStringLiteral("Den nya pinkoden är samma som den gamla"));
+        return result;
+    }
+    result.action = PinDialogResult::Action::ChangePin;
+    result.newPin = uint16_t(*TypedPin(*fresh));
+    return result;
+}
+
+bool CliInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
+{
+    return ApplySettings(editor, Answers.settings);
+}
+
+bool CliInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
+{
+    return ApplySettings(editor, Answers.settings);
 }

@@ -12,6 +12,13 @@ struct CliAnswers {
     std::optional<PersonalCamsKeep> keep;        // --personal keep|drop
     PersonalCamsExport exportTo = PersonalCamsExport::DontSave;
     QString saveFile;                            // --save-personal FILE
+    // reset-counters / change-pin: the dialog's action, and which counters to reset.
+    PinDialogResult::Action pinAction = PinDialogResult::Action::None;
+    bool trip = false;
+    bool braking = false;
+    bool speedStatistics = false;
+    // settings set: "name=value" texts, applied in order.
+    QStringList settings;
 };
 
 // Answers questions from the command line's options; what they leave open is asked on the terminal
@@ -27,6 +34,9 @@ public:
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
+    PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
+    bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
+    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
 
 private:
     CliAnswers Answers;

@@ -1,5 +1,8 @@
 #include "GuiInteraction.h"
 #include "EnterPinForm.h"
+#include "PinForm.h"
+#include "SettingsForm.h"
+#include "VigilnavSettingsForm.h"
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
@@ -117,4 +120,35 @@ bool GuiInteraction::VerifyPin(int32_t pin)
         verified = form.Verified();
     });
     return verified;
+}
+
+PinDialogResult GuiInteraction::ResetOrChangePin(const PinDialogSetup& setup)
+{
+    PinDialogResult result;
+    Ui.UI([&] {
+        TPinForm form(setup, Parent);
+        form.exec();
+        result = form.Result;
+    });
+    return result;
+}
+
+bool GuiInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
+{
+    bool confirmed = false;
+    Ui.UI([&] {
+        TSettingsForm form(editor, Parent);
+        confirmed = form.exec() == QDialog::Accepted;
+    });
+    return confirmed;
+}
+
+bool GuiInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
+{
+    bool confirmed = false;
+    Ui.UI([&] {
+        TVigilnavSettingsForm form(editor, Parent);
+        confirmed = form.exec() == QDialog::Accepted;
+    });
+    return confirmed;
 }

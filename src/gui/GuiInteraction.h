@@ -20,6 +20,9 @@ public:
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
+    PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
+    bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
+    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
 
     // The vendor's page about the firmware versions, offered in the firmware selection window.
     QUrl FirmwareInfoPage;

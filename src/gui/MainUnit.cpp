@@ -6,8 +6,11 @@
 #include "ValueProgressBar.h"
 
 #include "app/ButtonRule.h"
+#include "flows/CounterResetFlow.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/FirmwareUpdateFlow.h"
+#include "flows/InformationFlow.h"
+#include "flows/SettingsFlow.h"
 #include "config/InstallationSettings.h"
 
 #include <QCloseEvent>
@@ -277,7 +280,7 @@ void TMainForm::Button_ListLoggClick()
 
 void TMainForm::Button_InformationClick()
 {
-    RunDeviceOp([this] { NotAvailableYet(); });
+    RunDeviceOp([this] { ShowDeviceInformation(*ab, *this); });
 }
 
 void TMainForm::Button_DeleteLoggClick()
@@ -287,12 +290,18 @@ void TMainForm::Button_DeleteLoggClick()
 
 void TMainForm::Button_SettingsClick()
 {
-    RunOnUiThread([this] { NotAvailableYet(); });
+    RunOnUiThread([this] {
+        GuiInteraction ask(*this, Ini, this);
+        SettingsFlow(*ab, *this, ask).Run();
+    });
 }
 
 void TMainForm::Button_ResetInformationClick()
 {
-    RunOnUiThread([this] { NotAvailableYet(); });
+    RunOnUiThread([this] {
+        GuiInteraction ask(*this, Ini, this);
+        ResetCountersOrChangePin(*ab, *this, ask);
+    });
 }
 
 void TMainForm::Button_Extra_SpeedCamsClick()

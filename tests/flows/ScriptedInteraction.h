@@ -21,6 +21,10 @@ public:
     std::function<void(TVigilPelkor&)> edit; // what the user changes in the dialog
     QString saveFile;
     std::deque<QString> pins; // what the user types into each PIN entry dialog, in order
+    PinDialogResult pinDialog;                              // what the reset-or-change dialog ends with
+    std::optional<PinDialogSetup> pinDialogSetup;           // what it was opened with
+    std::function<bool(PelkorSettingsEditor&)> pelkorEditor;   // nothing: "Avbryt"
+    std::function<bool(VigilnavSettingsEditor&)> vigilnavEditor;
 
     QStringList asked;
 
@@ -63,5 +67,20 @@ public:
         pins.pop_front();
         return PinEntryMatches(typed, pin);
     }
+    PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override
+    {
+        asked << QStringLiteral("nollställ eller byt pinkod");
+        pinDialogSetup = setup;
+        return pinDialog;
+    }
+    bool EditPelkorSettings(PelkorSettingsEditor& editor) override
+    {
+        asked << QStringLiteral("inställningar Pelkor");
+        return pelkorEditor && pelkorEditor(editor);
+    }
+    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override
+    {
+        asked << QStringLiteral("inställningar Vigilnav");
+        return vigilnavEditor && vigilnavEditor(editor);
+    }
 };
-

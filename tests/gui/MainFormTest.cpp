@@ -352,6 +352,9 @@ void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
     for (QPushButton* button : AllButtons(form)) {
         if (button == form.Button_UpdateDatabase || button == form.Button_Extra_SpeedCams)
             continue; // open their dialogs (UpdateDatabaseButtonTest, ExtraCamFormTest)
+        // These run their flows (SettingsFormTest and the flow tests).
+        if (button == form.Button_Settings || button == form.Button_Information || button == form.Button_ResetInformation)
+            continue;
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
         if (button == form.Button_UpdateFirmware) {

@@ -2,6 +2,7 @@
 // PelkorLoader's adapter search through a sysfs tree in a folder of its own.
 
 #include "DemoDevice.h"
+#include "VigilnavSettingsRecord.h"
 #include "DeviceEmulator.h"
 #include "DeviceMemoryFile.h"
 #include "FlashMemory.h"
@@ -111,6 +112,19 @@ Arguments parse(QStringList args)
 
 } // namespace
 
+namespace {
+
+// The model a Vigilnav identifies as: 3 on the maker's interface, 1 and 2 by firmware behind FTDI.
+int VigilnavModel(const devicesim::EmulatorOptions& options, const devicesim::DeviceProfile& profile)
+{
+    if (options.adapter != AdapterKind::Ftdi)
+        return 3;
+    const uint8_t hi = profile.verHi.value_or(devicesim::DefaultVersion(devicesim::Family::Vigilnav, options.adapter).hi);
+    return hi == 0 ? 1 : 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Signals are taken by sigwait below; block them before any thread starts.
@@ -140,6 +154,10 @@ int main(int argc, char** argv)
         devicesim::ApplyProfile(*emulator, parsed.profile);
         if (parsed.demo)
             devicesim::FillDemoDevice(*emulator);
+        if (parsed.options.family == devicesim::Family::Vigilnav)
+            emulator->WithState([&](devicesim::DeviceState& s) {
+                devicesim::WriteVigilnavSettingsRecord(s, VigilnavModel(parsed.options, parsed.profile));
+            });
         iniPath = emulator->WriteInstallationFile();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());

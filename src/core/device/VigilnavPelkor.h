@@ -25,6 +25,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The device object: one per run, owning the single serial port. Its members are implemented in
@@ -381,6 +382,44 @@ private:
 
 public:
     // ---- end of database ----
+
+    // ---- GNSS receiver and WiFi module pass-through (device/Gnss*.cpp) ----
+    // Serial rate between computer and receiver during pass-through, and the receiver's report
+    // interval (ms); the rate to the WiFi module; the last WiFi reply line; the receiver found.
+    int32_t GPSbaud = 9600;
+    int32_t GpsUpdateRate = 1000;
+    int32_t WIFIbaud = 0;
+    QByteArray AT_Result;
+    QString GPSInfoString;
+
+    bool EnableGPS(bool ClearBuffer);
+    bool DisableGPS();
+    // Appends checksum, CR and LF to an NMEA sentence ("$PMTK605") and writes it.
+    bool SendGPS(const QByteArray& S);
+    // Waits up to Maxwait ms for a sentence starting with Lookfor; true when its checksum is right.
+    // Response holds the sentence whatever the checksum.
+    bool ReceiveGPS(const QByteArray& Lookfor, QByteArray& Response, int32_t Maxwait, bool Glonass = false);
+    static QByteArray GetNMEA(const QByteArray& NMEA_Str, int Msg);
+    bool GetGpsUpdateRate(bool JumpToGpsMode);
+    bool ChangeBaudAndRate(int32_t new_baud, int32_t new_rate, bool JumpToGpsMode);
+    bool SendString(const QByteArray& Data);
+    int32_t CharsInReceiveBuffer();
+    bool IdentifyGPS();
+    bool EnableWifi();
+    bool DisableWIFI();
+    bool SendATcommand(const QByteArray& S, bool WaitForOK = false, int32_t timeout = 1000);
+    bool GetATResponse(const QByteArray& LookFor, int32_t timeout);
+    // Plays sound 0..9 on a connected Pelkor ("m"); false when not connected or not acknowledged.
+    bool PlaySound(uint8_t sound);
+
+private:
+    // Reads a two-byte divisor answer of "*k" or "*q" and its status byte.
+    std::optional<uint16_t> ReadPelkorDivisor(char command);
+    // Leaves pass-through when asked to; the result is true when nothing was asked.
+    bool LeaveGpsIf(bool asked);
+
+public:
+    // ---- end of GNSS ----
 
     // ---- Capability flags and geometry, set by every attach ----
     bool IsConnected = false;

@@ -7,6 +7,8 @@
 #include <optional>
 
 class TVigilPelkor;
+class PelkorSettingsEditor;
+class VigilnavSettingsEditor;
 
 // Everything a flow may ask the user. Flows hold an Interaction and never know whether a window,
 // a terminal or a test script answers. Every call may come from the worker thread; a window
@@ -35,6 +37,23 @@ struct PersonalCamsDialogResult {
     int reserve = 0;
 };
 
+// The counter-reset and PIN dialog: what it starts from and what the owner chose in it.
+struct PinDialogSetup {
+    uint16_t currentPin = 0;
+    // The installation's factory PIN, shown as a hint; the PIN fields start with it while the
+    // device still has it.
+    std::optional<uint16_t> factoryPin;
+};
+
+struct PinDialogResult {
+    enum class Action { None, ResetCounters, ChangePin };
+    Action action = Action::None;
+    bool trip = false;
+    bool braking = false;
+    bool speedStatistics = false;
+    uint16_t newPin = 0;
+};
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -58,4 +77,12 @@ public:
 
     // The PIN entry dialog (TEnterPinForm) over the device's PIN: true when the user entered it.
     virtual bool VerifyPin(int32_t pin) = 0;
+
+    // ---- Counter reset and PIN (TPinForm), settings editors (TSettingsForm, TVigilnavSettingsForm) ----
+    // The reset-or-change dialog; it closes after at most one action.
+    virtual PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) = 0;
+    // The settings editors over an editor loaded from the device: true when the owner confirmed
+    // "Spara gjorda inställningar", with the editor holding what is to be saved.
+    virtual bool EditPelkorSettings(PelkorSettingsEditor& editor) = 0;
+    virtual bool EditVigilnavSettings(VigilnavSettingsEditor& editor) = 0;
 };

@@ -1,10 +1,9 @@
 #include "settings/PinEntry.h"
 
+#include "settings/PinRules.h"
+
 bool PinEntryMatches(const QString& typed, int32_t pin)
 {
-    if (typed.size() != 4)
-        return false;
-    bool ok = false;
-    const int value = typed.toInt(&ok);
-    return ok && value == pin;
+    const std::optional<int> number = TypedPin(typed);
+    return number && *number == pin;
 }

@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "PowerCycle.h"
+#include "GnssReceiver.h"
 
 // The commands every emulated device understands: attach, detach and the Pelkor error-status
 // query. Identity, memory and the rest come from their own files.
@@ -11,8 +12,10 @@ const CommandRegistration pelkorAttach(Family::Pelkor, 'a', ArgLayout::None(), [
     return Answer::Ack({state.pelkorIdentity.begin(), state.pelkorIdentity.end()});
 });
 
+// After "*k" the line goes to the GNSS receiver instead of back to normal output.
 const CommandRegistration pelkorDetach(Family::Pelkor, 'b', ArgLayout::None(), [](DeviceState& state, const CommandArgs&) {
     state.commandMode = false;
+    EnterPassThroughIfAsked(state);
     return Answer::None();
 });
 

@@ -1,5 +1,6 @@
 #include "DeviceEmulator.h"
 
+#include "GnssReceiver.h"
 #include "NormalOutput.h"
 
 #include <QDir>
@@ -94,6 +95,8 @@ void DeviceEmulator::start()
     {
         std::lock_guard lock(mutex);
         state.commandMode = false;
+        Receiver(state).passThrough = false;
+        receiverOnLine = false;
         state.listenSpeed = state.powerOnSpeed;
         pelkorParser.Reset();
         vigilnavParser.Reset();
@@ -253,6 +256,8 @@ DeviceEmulator::Clock::time_point DeviceEmulator::nextDeadline(Clock::time_point
         deadline = std::min(deadline, lastByte + FrameSilence + 1ms);
     if (flooding && outgoing.empty())
         deadline = now;
+    if (receiverOnLine)
+        deadline = std::min(deadline, PassThroughNextDue(const_cast<DeviceState&>(state), now));
     return std::max(deadline, now);
 }
 
@@ -309,6 +314,10 @@ void DeviceEmulator::receive(const uint8_t* bytes, size_t count, Clock::time_poi
     forgetStalledFrame(now);
     lastByte = now;
     state.lineSpeed = pty->LineSpeed();
+    if (Receiver(state).passThrough) {
+        PassThroughReceive(state, bytes, count, state.lineSpeed);
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         const std::optional<ReceivedCommand> command = options.family == Family::Pelkor
             ? pelkorParser.Feed(bytes[i], table)
@@ -331,6 +340,10 @@ void DeviceEmulator::dispatch(const ReceivedCommand& command, Clock::time_point 
     record.insert(record.end(), command.args.bytes.begin(), command.args.bytes.end());
     state.received.push_back(std::move(record));
     const uint64_t number = state.received.size();
+
+    // Only a "*b" right after "*k" hands the line to the receiver.
+    if (pelkor && command.args.letter != 'b')
+        Receiver(state).divisorAsked = false;
 
     Answer answer;
     const CommandSpec* spec = command.known ? table.Find(options.family, command.args.letter) : nullptr;
@@ -357,6 +370,13 @@ void DeviceEmulator::produce(Clock::time_point now)
     while (!pending.empty() && pending.front().due <= now) {
         outgoing.insert(outgoing.end(), pending.front().bytes.begin(), pending.front().bytes.end());
         pending.pop_front();
+    }
+    receiverOnLine = Receiver(state).passThrough;
+    if (receiverOnLine) {
+        state.lineSpeed = pty->LineSpeed();
+        PassThroughProduce(state, now, state.lineSpeed, outgoing);
+        receiverOnLine = Receiver(state).passThrough;
+        return;
     }
     if (options.family == Family::Pelkor && !state.commandMode && now >= nextNormalLine) {
         nextNormalLine = now + options.normalLineInterval;

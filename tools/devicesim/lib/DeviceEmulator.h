@@ -115,6 +115,8 @@ private:
     Clock::time_point nextNormalLine;
     uint64_t normalLineCount = 0;
     uint32_t floodSeed = 0x2545F491u;
+    // The device has handed its line to the GNSS receiver.
+    bool receiverOnLine = false;
 
     std::unique_ptr<PseudoTerminal> pty;
     std::thread thread;

@@ -1,0 +1,8 @@
+#pragma once
+
+class ReportSink;
+class TVigilPelkor;
+
+// "Visa information": reads the attached device and logs what it knows, one fact a line, ending
+// with "Klart!" (true) or with the line of the step that failed (false). Writes nothing to it.
+bool ShowDeviceInformation(TVigilPelkor& ab, ReportSink& log);

@@ -1,0 +1,152 @@
+#include "settings/EditorControls.h"
+
+#include "settings/LocaleFormat.h"
+#include "settings/SettingsUnits.h"
+
+#include <cmath>
+
+namespace {
+
+const QString Yes = QStringLiteral("ja");
+const QString No = QStringLiteral("nej");
+
+void Say(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+}
+
+} // namespace
+
+bool SettingsEditorBase::Guard(int, double, QString*)
+{
+    return true;
+}
+
+void SettingsEditorBase::Changed(int) {}
+
+bool SettingsEditorBase::ReadOnly(int) const
+{
+    return false;
+}
+
+bool SettingsEditorBase::Set(int id, double value, QString* why, bool followEnabling)
+{
+    if (id < 0 || id >= Count()) {
+        Say(why, QStringLiteral("okänd inställning"));
+        return false;
+    }
+    const ControlInfo& info = Info(id);
+    if (!Present(id)) {
+        Say(why, QStringLiteral("\"%1\" finns inte för den här enheten").arg(info.name));
+        return false;
+    }
+    if (value == Value(id))
+        return true;
+    if (ReadOnly(id)) {
+        Say(why, QStringLiteral("\"%1\" går inte att ändra").arg(info.name));
+        return false;
+    }
+    if (followEnabling && !Enabled(id)) {
+        Say(why, QStringLiteral("\"%1\" går inte att ändra med de andra inställningarna som de är").arg(info.name));
+        return false;
+    }
+    const double high = info.kind == ControlKind::Check ? 1
+        : (info.kind == ControlKind::Spin)             ? info.max
+                                                       : double(info.items.size() - 1);
+    const double low = info.kind == ControlKind::Spin ? info.min : 0;
+    if (!std::isfinite(value) || value < low || value > high) {
+        Say(why, QStringLiteral("\"%1\" tar värden från %2 till %3")
+                     .arg(info.name, FormatFixed(low, info.decimals), FormatFixed(high, info.decimals)));
+        return false;
+    }
+    if (!Guard(id, value, why))
+        return false;
+    values[size_t(id)] = value;
+    Changed(id);
+    return true;
+}
+
+std::optional<int> SettingsEditorBase::Find(const QString& name) const
+{
+    for (int id = 0; id < Count(); ++id) {
+        if (Info(id).name == name)
+            return id;
+    }
+    return std::nullopt;
+}
+
+QString ValueText(const SettingsEditorBase& editor, int id)
+{
+    const ControlInfo& info = editor.Info(id);
+    const double value = editor.Value(id);
+    switch (info.kind) {
+    case ControlKind::Check:
+        return value != 0 ? Yes : No;
+    case ControlKind::Choice:
+    case ControlKind::Radio:
+        return value >= 0 && value < info.items.size() ? info.items[int(value)] : QString();
+    case ControlKind::Spin:
+        break;
+    }
+    const double shown = info.decimals == 0 ? RoundHalfEven(value) : value;
+    return FormatFixed(shown, info.decimals);
+}
+
+std::optional<double> ParseValueText(const ControlInfo& info, const QString& text)
+{
+    const QString t = text.trimmed();
+    switch (info.kind) {
+    case ControlKind::Check:
+        if (t == Yes)
+            return 1;
+        if (t == No)
+            return 0;
+        return std::nullopt;
+    case ControlKind::Choice:
+    case ControlKind::Radio: {
+        const qsizetype index = info.items.indexOf(t);
+        return index >= 0 ? std::optional<double>(double(index)) : std::nullopt;
+    }
+    case ControlKind::Spin:
+        break;
+    }
+    QString number = t;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return info.decimals == 0 ? RoundHalfEven(value) : value;
+}
+
+QStringList SettingsLines(const SettingsEditorBase& editor)
+{
+    QStringList lines;
+    for (int id = 0; id < editor.Count(); ++id) {
+        if (editor.Present(id))
+            lines << editor.Info(id).name + QStringLiteral(" = ") + ValueText(editor, id);
+    }
+    return lines;
+}
+
+bool ApplySettingText(SettingsEditorBase& editor, const QString& text, QString* why)
+{
+    // Names may themselves hold "=", so the name is found among the editor's own.
+    for (int id = 0; id < editor.Count(); ++id) {
+        const QString& name = editor.Info(id).name;
+        if (!text.startsWith(name))
+            continue;
+        const QString rest = text.mid(name.size()).trimmed();
+        if (!rest.startsWith(QLatin1Char('=')))
+            continue;
+        const std::optional<double> value = ParseValueText(editor.Info(id), rest.mid(1));
+        if (!value) {
+            Say(why, QStringLiteral("\"%1\" kan inte vara \"%2\"").arg(name, rest.mid(1).trimmed()));
+            return false;
+        }
+        return editor.Set(id, *value, why, false);
+    }
+    Say(why, QStringLiteral("okänd inställning: %1").arg(text.section(QLatin1Char('='), 0, 0).trimmed()));
+    return false;
+}

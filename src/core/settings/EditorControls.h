@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the settings editors are made of: a list of controls, each with the Swedish text the owner
+// sees, its kind and range, and a value. The window builds its widgets from the list; the command
+// line reads and sets the same values by name. Both go through Set, so both obey the same rules.
+
+enum class ControlKind { Check, Spin, Choice, Radio };
+
+struct ControlInfo {
+    QString page;  // the tab or group the control sits on
+    QString name;  // the text next to it, unique within the editor
+    ControlKind kind = ControlKind::Check;
+    double min = 0;
+    double max = 1;
+    double step = 1;
+    int decimals = 0;
+    QStringList items; // Choice and Radio
+};
+
+// A choice with nothing selected.
+constexpr double NoSelection = -1;
+
+class SettingsEditorBase {
+public:
+    virtual ~SettingsEditorBase() = default;
+
+    int Count() const { return int(values.size()); }
+    virtual const ControlInfo& Info(int id) const = 0;
+    // A control on a hidden tab, or hidden for this model, is not present.
+    virtual bool Present(int id) const = 0;
+    virtual bool Enabled(int id) const = 0;
+    // Why saving is not allowed now; nothing when it is.
+    virtual std::optional<QString> SaveRefusal() const = 0;
+    bool SaveAllowed() const { return !SaveRefusal().has_value(); }
+
+    double Value(int id) const { return values.at(size_t(id)); }
+    // Changes a control as the owner would in the window. Refused, with the reason in why, when the
+    // control is not present, the value is out of its range, or a guard said no; and, when
+    // followEnabling, when the control is not enabled now. (Any combination of values the window
+    // reaches in some order is allowed without it; a control the window never enables is not.)
+    // Setting a control to the value it has always succeeds.
+    bool Set(int id, double value, QString* why = nullptr, bool followEnabling = true);
+    // A control the owner can never change (shown for information only).
+    virtual bool ReadOnly(int id) const;
+    // The id of the control with this name; nothing when there is none.
+    std::optional<int> Find(const QString& name) const;
+
+protected:
+    std::vector<double> values;
+
+    // A change that needs more than a value (the logbook PIN); false refuses it.
+    virtual bool Guard(int id, double value, QString* why);
+    // Runs after every accepted change.
+    virtual void Changed(int id);
+};
+
+// "name = value" texts of the command line: ja/nej for checks, the item text for choices, numbers
+// with a decimal comma or point.
+QString ValueText(const SettingsEditorBase& editor, int id);
+std::optional<double> ParseValueText(const ControlInfo& info, const QString& text);
+// Every present control as "name = value", in the editor's order.
+QStringList SettingsLines(const SettingsEditorBase& editor);
+// Applies one "name=value" (or "name = value") text; false with the reason in why.
+bool ApplySettingText(SettingsEditorBase& editor, const QString& text, QString* why);

@@ -1,0 +1,161 @@
+#include "EditorWidgets.h"
+
+#include "settings/EditorControls.h"
+#include "settings/SettingsUnits.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+EditorWidgets::EditorWidgets(SettingsEditorBase& edited, QObject* parent)
+    : QObject(parent)
+    , editor(edited)
+{
+}
+
+QWidget* EditorWidgets::Widget(int id) const
+{
+    const auto it = widgets.find(id);
+    return it == widgets.end() ? nullptr : it->second;
+}
+
+QWidget* EditorWidgets::Label(int id) const
+{
+    const auto it = labels.find(id);
+    return it == labels.end() ? nullptr : it->second;
+}
+
+void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
+{
+    const ControlInfo& info = editor.Info(id);
+    const auto label = [&] {
+        auto* l = new QLabel(info.name, parent);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+        labels[id] = l;
+    };
+    switch (info.kind) {
+    case ControlKind::Check: {
+        auto* box = new QCheckBox(info.name, parent);
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 6px; }"));
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { Take(id, on ? 1 : 0); });
+        layout->addWidget(box);
+        widgets[id] = box;
+        break;
+    }
+    case ControlKind::Spin:
+        label();
+        if (info.decimals == 0) {
+            auto* spin = new QSpinBox(parent);
+            spin->setRange(int(info.min), int(info.max));
+            spin->setSingleStep(int(info.step));
+            connect(spin, &QSpinBox::valueChanged, this, [this, id](int v) { Take(id, v); });
+            layout->addWidget(spin);
+            widgets[id] = spin;
+        } else {
+            auto* spin = new QDoubleSpinBox(parent);
+            spin->setRange(info.min, info.max);
+            spin->setSingleStep(info.step);
+            spin->setDecimals(info.decimals);
+            connect(spin, &QDoubleSpinBox::valueChanged, this, [this, id](double v) { Take(id, v); });
+            layout->addWidget(spin);
+            widgets[id] = spin;
+        }
+        break;
+    case ControlKind::Choice: {
+        label();
+        auto* combo = new QComboBox(parent);
+        combo->addItems(info.items);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
+            if (index >= 0)
+                Take(id, index);
+        });
+        layout->addWidget(combo);
+        widgets[id] = combo;
+        break;
+    }
+    case ControlKind::Radio: {
+        auto* group = new QGroupBox(info.name, parent);
+        auto* inner = new QVBoxLayout(group);
+        auto* buttons = new QButtonGroup(group);
+        for (int i = 0; i < info.items.size(); ++i) {
+            auto* radio = new QRadioButton(info.items[i], group);
+            buttons->addButton(radio, i);
+            inner->addWidget(radio);
+        }
+        connect(buttons, &QButtonGroup::idToggled, this, [this, id](int index, bool on) {
+            if (on)
+                Take(id, index);
+        });
+        layout->addWidget(group);
+        widgets[id] = group;
+        break;
+    }
+    }
+    Show(id);
+}
+
+void EditorWidgets::Take(int id, double value)
+{
+    if (refreshing)
+        return;
+    if (!editor.Set(id, value)) {
+        // Refused (a PIN not given): the widget goes back to what the editor holds.
+        Show(id);
+        return;
+    }
+    UpdateEnabling();
+    if (Changed)
+        Changed();
+}
+
+void EditorWidgets::Show(int id)
+{
+    QWidget* widget = Widget(id);
+    const double value = editor.Value(id);
+    const bool wasRefreshing = refreshing;
+    refreshing = true;
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        box->setChecked(value != 0);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(int(RoundHalfEven(value)));
+    } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(widget)) {
+        dspin->setValue(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->setCurrentIndex(int(value));
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        const QList<QRadioButton*> radios = group->findChildren<QRadioButton*>();
+        // No radio checked at all is a state of its own: exclusivity off while clearing.
+        auto* buttons = group->findChild<QButtonGroup*>();
+        buttons->setExclusive(false);
+        for (int i = 0; i < radios.size(); ++i)
+            radios[i]->setChecked(i == int(value));
+        buttons->setExclusive(true);
+    }
+    refreshing = wasRefreshing;
+}
+
+void EditorWidgets::UpdateEnabling()
+{
+    for (const auto& [id, widget] : widgets) {
+        const bool enabled = editor.Enabled(id) && !editor.ReadOnly(id);
+        widget->setEnabled(enabled);
+        if (QWidget* label = Label(id))
+            label->setEnabled(enabled);
+    }
+}
+
+void EditorWidgets::Refresh()
+{
+    for (const auto& entry : widgets)
+        Show(entry.first);
+    UpdateEnabling();
+    if (Changed)
+        Changed();
+}
