@@ -1,5 +1,6 @@
 #include "DeviceEmulator.h"
 
+#include "AdapterLatency.h"
 #include "NormalOutput.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
         : options.adapter == AdapterKind::Ftdi ? QStringLiteral("ttyUSB0")
                                                : QStringLiteral("ttyACM0");
     layout = std::make_unique<SysfsLayout>(root, ttyName, options.adapter);
+    if (options.adapter == AdapterKind::Ftdi)
+        state.Ext<AdapterLatency>().timerPath = layout->LatencyTimer();
     table = StandardCommands();
     wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0)
