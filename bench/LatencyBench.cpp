@@ -6,9 +6,12 @@
 // catalogue and archive come from the stand-in server; only the installation itself (header
 // read, 2048 page writes, read-back of 64 KiB) is timed. It runs twice: once with the timer put
 // back to the adapter's 16 ms after the program opened the port, once as the program left it.
-// Counters: "slow_s" and "fast_s" the two measured times, "speedup" slow_s / fast_s (aim: 3 or
-// more), "modelled_s" the modelled physical time of the fast run and "ratio" modelled_s / fast_s
-// (aim: 0.8 or better; 1.0 would mean the program adds nothing to the link's own cost).
+// Counters: "slow_s" and "fast_s" the two measured times, "speedup" slow_s / fast_s;
+// "modelled_speedup" the same ratio of the modelled physical times, the most lowering the timer
+// can win on this link (each page write also costs the chip's 5 ms write cycle and a turnaround,
+// which no timer setting removes); "modelled_s" the modelled physical time of the fast run and
+// "ratio" modelled_s / fast_s (aim: 0.8 or better; 1.0 would mean the program adds nothing to
+// the link's own cost), "slow_ratio" the same for the slow run.
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
 #include "FlashMemory.h"
@@ -107,6 +110,7 @@ void InstallBehindFtdi(benchmark::State& state)
     state.counters["slow_s"] = slow.measured;
     state.counters["fast_s"] = fast.measured;
     state.counters["speedup"] = slow.measured / fast.measured;
+    state.counters["modelled_speedup"] = slow.modelled / fast.modelled;
     state.counters["modelled_s"] = fast.modelled;
     state.counters["ratio"] = fast.modelled / fast.measured;
     state.counters["slow_ratio"] = slow.modelled / slow.measured;
