@@ -66,6 +66,32 @@ TEST(LowLatency, FallsBackToTheLatencyTimerAttribute)
     }
 }
 
+// A driver that takes the flag is believed only where the timer cannot show otherwise.
+TEST(LowLatency, TheDriverFlagIsCheckedAgainstTheTimer)
+{
+    struct Case {
+        const char* title;
+        bool driverTookFlag;
+        std::optional<int> timer;
+        bool writable;
+        LowLatencyOutcome outcome;
+        bool written;
+    };
+    const Case cases[] = {
+        {"flag taken, timer down to 1", true, 1, true, LowLatencyOutcome::DriverFlag, false},
+        {"flag taken, no timer to check", true, std::nullopt, true, LowLatencyOutcome::DriverFlag, false},
+        {"flag taken but timer still 16", true, 16, true, LowLatencyOutcome::TimerSet, true},
+        {"flag taken, timer 16 and read-only", true, 16, false, LowLatencyOutcome::Refused, true},
+        {"flag refused, timer 0", false, 0, false, LowLatencyOutcome::AlreadyLow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        bool written = false;
+        EXPECT_EQ(DecideLowLatency(c.driverTookFlag, c.timer, [&] { written = true; return c.writable; }), c.outcome);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
 TEST(LowLatency, TheProgramLowersAnEmulatedFtdiTimerAndSaysNothing)
 {
     AttachedVigilnav v(AdapterKind::Ftdi);

@@ -56,16 +56,22 @@ bool RequestDriverLowLatency(int fd)
     return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
 }
 
+LowLatencyOutcome DecideLowLatency(bool driverTookFlag, std::optional<int> timer, const std::function<bool()>& lowerTimer)
+{
+    if (timer && *timer <= LowestLatencyTimerMs)
+        return driverTookFlag ? LowLatencyOutcome::DriverFlag : LowLatencyOutcome::AlreadyLow;
+    // A driver may take the flag and still leave the chip's timer where it was; only a timer that
+    // cannot be read is left to the driver's word.
+    if (driverTookFlag && !timer)
+        return LowLatencyOutcome::DriverFlag;
+    return lowerTimer() ? LowLatencyOutcome::TimerSet : LowLatencyOutcome::Refused;
+}
+
 LowLatencyOutcome RequestLowLatency(int fd, const QString& timerPath)
 {
-    if (RequestDriverLowLatency(fd))
-        return LowLatencyOutcome::DriverFlag;
-    const std::optional<int> timer = ReadLatencyTimer(timerPath);
-    if (timer && *timer <= LowestLatencyTimerMs)
-        return LowLatencyOutcome::AlreadyLow;
-    if (WriteLatencyTimer(timerPath, LowestLatencyTimerMs))
-        return LowLatencyOutcome::TimerSet;
-    return LowLatencyOutcome::Refused;
+    const bool driverTookFlag = RequestDriverLowLatency(fd);
+    return DecideLowLatency(driverTookFlag, ReadLatencyTimer(timerPath),
+                            [&] { return WriteLatencyTimer(timerPath, LowestLatencyTimerMs); });
 }
 
 QString LowLatencyAdvice()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // An FTDI adapter holds an answer shorter than its USB packet until its latency timer runs out
@@ -29,8 +30,10 @@ bool WriteLatencyTimer(const QString& path, int ms);
 // The serial driver's low-latency flag (TIOCSSERIAL with ASYNC_LOW_LATENCY) on an open line;
 // false when the driver refuses it, as a pseudo-terminal does.
 bool RequestDriverLowLatency(int fd);
-// The driver's flag first; where that is refused, the latency timer, unless it is already at
-// its lowest.
+// The driver's flag first; then the latency timer is checked and, unless it is already at its
+// lowest, written. DecideLowLatency is that choice without the system calls: lowerTimer writes
+// the timer and says whether it could.
+LowLatencyOutcome DecideLowLatency(bool driverTookFlag, std::optional<int> timer, const std::function<bool()>& lowerTimer);
 LowLatencyOutcome RequestLowLatency(int fd, const QString& timerPath);
 
 // The one log line for an adapter whose latency could not be lowered: what it costs and how to
