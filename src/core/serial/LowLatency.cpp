@@ -77,7 +77,7 @@ LowLatencyOutcome RequestLowLatency(int fd, const QString& timerPath)
 QString LowLatencyAdvice()
 {
     return QStringLiteral("FTDI-adapterns fördröjning (latency_timer) kunde inte sänkas till 1 ms, så varje svar "
-                          "från enheten dröjer adapterns fördröjning (16 ms som standard) och överföringen går "
+                          "från enheten väntar kvar i adaptern (16 ms som standard) och överföringen går "
                           "långsammare. Installera programmets udev-regel, eller lägg till "
                           "ATTR{latency_timer}=\"1\" för 0403:6001 i en egen udev-regel.");
 }
