@@ -107,7 +107,7 @@ TEST(AdapterSearch, ComputerNameDropsTheLocalSuffix)
     EXPECT_EQ(port.RX_Buffer_size, 0u);
 }
 
-TEST(PortsCommand, ListsTheEmulatedAdapterAndNoneAfterUnplug)
+TEST(PortsCommand, ListsTheEmulatedAdapterWithItsLatencyTimerAndNoneAfterUnplug)
 {
     devicesim::DeviceEmulator emulator({.adapter = AdapterKind::Ftdi});
     const QString ini = emulator.WriteInstallationFile();
@@ -120,7 +120,19 @@ TEST(PortsCommand, ListsTheEmulatedAdapterAndNoneAfterUnplug)
     };
     QString out;
     EXPECT_EQ(run(out), 0);
-    EXPECT_EQ(out, QStringLiteral("ttyUSB0\t0403:6001\tFTDI FT232\t%1\n").arg(emulator.NodePath()));
+    const QString line = QStringLiteral("ttyUSB0\t0403:6001\tFTDI FT232\t%1\tfördröjning %2\n");
+    EXPECT_EQ(out, line.arg(emulator.NodePath(), QStringLiteral("16 ms")));
+
+    // Once the program has opened the adapter, its timer is down to 1 ms.
+    {
+        TSolcom port(emulator.SysfsRoot(), emulator.DevRoot());
+        ASSERT_TRUE(port.OpenPort(9600));
+    }
+    EXPECT_EQ(run(out), 0);
+    EXPECT_EQ(out, line.arg(emulator.NodePath(), QStringLiteral("1 ms")));
+    QFile::remove(emulator.LatencyTimerPath());
+    EXPECT_EQ(run(out), 0);
+    EXPECT_EQ(out, line.arg(emulator.NodePath(), QStringLiteral("okänd")));
 
     emulator.Unplug();
     EXPECT_EQ(run(out), 1);

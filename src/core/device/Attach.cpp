@@ -37,6 +37,7 @@ bool TVigilPelkor::Connect(bool LookForPelkor, bool LookForVigilnav, bool LookFo
         return false;
     }
     Portname = Port->Portname;
+    AdviseOnLatency();
     IsConnected = true;
     init_bps = CommandBaud;
     if (!Port->Baudrate(CommandBaud)) {

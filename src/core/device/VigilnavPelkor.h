@@ -65,6 +65,10 @@ public:
     std::unique_ptr<TSolcom> Port;
     // Takes new installation settings; the port is closed and made anew for their adapter roots.
     void SetInstallation(const InstallationSettings& installation);
+    // After the port opened: an FTDI adapter whose latency could not be lowered is mentioned in
+    // the log, once per device object, with how to enable it (device/LatencyAdvice.cpp).
+    void AdviseOnLatency();
+    bool LatencyAdviceGiven = false;
 
     // ---- Command framing and acknowledgement (device/) ----
     static constexpr uint8_t ACK = 0x06;

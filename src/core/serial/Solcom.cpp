@@ -99,7 +99,10 @@ bool TSolcom::OpenPort(uint32_t baud)
         AttachError = -1;
         return false;
     }
-    return DirectOpen(Portname, baud);
+    if (!DirectOpen(Portname, baud))
+        return false;
+    AskForLowLatency();
+    return true;
 }
 
 bool TSolcom::DirectOpen(const QString& Comport, uint32_t baudrate)

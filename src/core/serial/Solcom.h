@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LowLatency.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +50,9 @@ public:
     int32_t FillCache(int64_t TimeoutMs);
     int32_t TakeFromCache(uint8_t* Dest, uint32_t MaxBytes);
     void GetSystemInfo();
+    // On an FTDI adapter just opened: asks for low latency and keeps the outcome in LowLatency
+    // (serial/LowLatency.cpp). The maker's interface is left alone.
+    void AskForLowLatency();
 
     std::vector<uint8_t> RX_Buffer;
     std::vector<uint8_t> TX_Buffer;
@@ -56,6 +61,7 @@ public:
     int32_t RxCachePos = 0;
     bool PortOpen = false;
     bool ftdi = false;
+    LowLatencyOutcome LowLatency = LowLatencyOutcome::NotRequested;
     QString Portname;
     uint32_t RX_Buffer_size = 0;
     uint32_t TX_Buffer_size = 0;

@@ -1,6 +1,7 @@
 #include "DeviceEmulator.h"
 
 #include "GnssReceiver.h"
+#include "AdapterLatency.h"
 #include "NormalOutput.h"
 
 #include <QDir>
@@ -45,6 +46,8 @@ DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
         : options.adapter == AdapterKind::Ftdi ? QStringLiteral("ttyUSB0")
                                                : QStringLiteral("ttyACM0");
     layout = std::make_unique<SysfsLayout>(root, ttyName, options.adapter);
+    if (options.adapter == AdapterKind::Ftdi)
+        state.Ext<AdapterLatency>().timerPath = layout->LatencyTimer();
     table = StandardCommands();
     wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0)

@@ -48,6 +48,8 @@ public:
     QString DevRoot() const { return layout->DevRoot(); }
     QString NodePath() const { return layout->Node(); }
     QString TtyName() const { return ttyName; }
+    // The FTDI adapter's latency_timer attribute (writable; "16" when plugged in).
+    QString LatencyTimerPath() const { return layout->LatencyTimer(); }
     // The installation settings that point the program at this root.
     QString InstallationIni() const;
     // Writes InstallationIni() to <root>/installation.ini and returns the path.

@@ -1,3 +1,4 @@
+#include "AdapterLatency.h"
 #include "CommandTable.h"
 #include "FlashMemory.h"
 
@@ -7,7 +8,7 @@
 // The flash commands of both families: Pelkor "*d" (program), "*e" (read), "*s" (block checksum);
 // Vigilnav "&E" (set address), "&F" (read next block), "&G" (program), "&H" (set block size).
 // Each applies the planned faults of FlashMemory and, with the link model on, holds its answer
-// for as long as the exchange takes on the modelled wire.
+// for as long as the exchange takes on the modelled wire and in the adapter.
 namespace devicesim {
 namespace {
 
@@ -44,13 +45,13 @@ void waitUntil(Clock::time_point deadline)
         std::this_thread::yield();
 }
 
-void pace(FlashMemory& flash, Clock::time_point start, size_t requestWire, size_t answerWire, int pagePrograms)
+void pace(DeviceState& state, FlashMemory& flash, Clock::time_point start, size_t requestWire, size_t answerWire, int pagePrograms)
 {
     LinkModel& link = flash.link;
     if (!link.enabled)
         return;
     const auto onWire = std::chrono::nanoseconds(int64_t(double(requestWire + answerWire) * 1e9 / link.bytesPerSecond));
-    const auto modelled = onWire + link.turnaround + pagePrograms * link.pageProgram;
+    const auto modelled = onWire + link.turnaround + pagePrograms * link.pageProgram + AnswerHold(state, answerWire);
     link.modelled += modelled;
     waitUntil(start + modelled);
 }
@@ -140,7 +141,7 @@ const CommandRegistration pelkorProgram(
             state.errorFlags = flags;
             answer = Answer::Nak();
         }
-        pace(flash, start, pelkorRequestWire(args), answer.bytes.size(), 1);
+        pace(state, flash, start, pelkorRequestWire(args), answer.bytes.size(), 1);
         return answer;
     });
 
@@ -148,7 +149,7 @@ const CommandRegistration pelkorRead(Family::Pelkor, 'e', ArgLayout::Fixed(6), [
     const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     Answer answer = Answer::Ack(readBytes(flash, args.Le24(0), pelkorCount(args)));
-    pace(flash, start, pelkorRequestWire(args), answer.bytes.size(), 0);
+    pace(state, flash, start, pelkorRequestWire(args), answer.bytes.size(), 0);
     return answer;
 });
 
@@ -162,7 +163,7 @@ const CommandRegistration pelkorChecksum(Family::Pelkor, 's', ArgLayout::Fixed(6
     if (takeWrongChecksum(flash, address))
         sum = uint8_t(~sum);
     Answer answer = Answer::Ack({sum});
-    pace(flash, start, pelkorRequestWire(args), answer.bytes.size(), 0);
+    pace(state, flash, start, pelkorRequestWire(args), answer.bytes.size(), 0);
     return answer;
 });
 
@@ -172,7 +173,7 @@ const CommandRegistration vigilnavSetAddress(Family::Vigilnav, 'E', ArgLayout::N
     if (args.bytes.size() != 3)
         return Answer::Data({VigilnavRefused});
     flash.vigilnavAddress = args.Be24(0);
-    pace(flash, start, vigilnavRequestWire(args), vigilnavWire(1), 0);
+    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(1), 0);
     return Answer::Data({0});
 });
 
@@ -182,7 +183,7 @@ const CommandRegistration vigilnavReadNext(Family::Vigilnav, 'F', ArgLayout::Non
     std::vector<uint8_t> data = readBytes(flash, flash.vigilnavAddress, VigilnavReadBlock);
     data.push_back(0);
     flash.vigilnavAddress += VigilnavReadBlock;
-    pace(flash, start, vigilnavRequestWire(args), vigilnavWire(data.size()), 0);
+    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(data.size()), 0);
     return Answer::Data(std::move(data));
 });
 
@@ -204,7 +205,7 @@ const CommandRegistration vigilnavProgram(Family::Vigilnav, 'G', ArgLayout::None
     if (status == 0)
         writeBytes(flash, args.Be24(0), data);
     ++flash.programmedBlocks;
-    pace(flash, start, vigilnavRequestWire(args), vigilnavWire(1), 1);
+    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(1), 1);
     return Answer::Data({status});
 });
 
@@ -216,7 +217,7 @@ const CommandRegistration vigilnavBlockSize(Family::Vigilnav, 'H', ArgLayout::No
     if (args.bytes.size() != 2)
         return Answer::Data({VigilnavRefused});
     flash.vigilnavBlockSize = args.Be16(0);
-    pace(flash, start, vigilnavRequestWire(args), vigilnavWire(1), 0);
+    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(1), 0);
     return Answer::Data({0});
 });
 

@@ -13,7 +13,8 @@ namespace devicesim {
 
 // The physical link the emulated device answers over. When enabled, every flash command takes
 // as long as it would on the wire: its request and answer bytes at bytesPerSecond, one turnaround,
-// and pageProgram for every block written. Off by default, so tests run at pty speed.
+// pageProgram for every block written, and behind an FTDI adapter the time the adapter holds the
+// answer (AdapterLatency.h). Off by default, so tests run at pty speed.
 struct LinkModel {
     bool enabled = false;
     double bytesPerSecond = 1'000'000.0;

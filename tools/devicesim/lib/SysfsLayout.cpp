@@ -1,5 +1,7 @@
 #include "SysfsLayout.h"
 
+#include "serial/LowLatency.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -32,6 +34,11 @@ SysfsLayout::SysfsLayout(const QString& rootFolder, const QString& tty, AdapterK
 {
 }
 
+QString SysfsLayout::LatencyTimer() const
+{
+    return LatencyTimerPath(SysfsRoot(), ttyName);
+}
+
 QString SysfsLayout::usbDevice() const
 {
     return root + PciBus + QStringLiteral("/1-") + ttyName;
@@ -41,7 +48,10 @@ bool SysfsLayout::Create(const QString& target)
 {
     const QString device = usbDevice();
     const QString interface = device + QStringLiteral("/1-") + ttyName + QStringLiteral(":1.0");
-    const QString ttyDir = kind == AdapterKind::Ftdi ? interface + QLatin1Char('/') + ttyName + QStringLiteral("/tty/") + ttyName
+    // An FTDI adapter's tty sits under its usb-serial port, which carries the latency timer;
+    // the tty's "device" link leads there.
+    const QString ftdiPort = interface + QLatin1Char('/') + ttyName;
+    const QString ttyDir = kind == AdapterKind::Ftdi ? ftdiPort + QStringLiteral("/tty/") + ttyName
                                                      : interface + QStringLiteral("/tty/") + ttyName;
     const bool maker = kind == AdapterKind::Maker;
     const QString serialDir = root + QStringLiteral("/sys/devices/platform/serial8250/tty/ttyS0");
@@ -53,6 +63,10 @@ bool SysfsLayout::Create(const QString& target)
     ok = ok && writeText(device + QStringLiteral("/manufacturer"), maker ? "Pelkor\n" : "FTDI\n");
     ok = ok && writeText(device + QStringLiteral("/product"), maker ? "Pelkor USB\n" : "FT232R USB UART\n");
     ok = ok && writeText(ttyDir + QStringLiteral("/dev"), "188:0\n");
+    if (kind == AdapterKind::Ftdi) {
+        ok = ok && writeText(ftdiPort + QStringLiteral("/latency_timer"), QByteArray::number(DefaultLatencyTimerMs) + '\n');
+        ok = ok && relativeLink(ftdiPort, ttyDir + QStringLiteral("/device"));
+    }
     ok = ok && (QFileInfo::exists(classDir + QStringLiteral("/ttyS0")) || relativeLink(serialDir, classDir + QStringLiteral("/ttyS0")));
     ok = ok && relativeLink(ttyDir, classDir + QLatin1Char('/') + ttyName);
     QFile::remove(Node());

@@ -10,6 +10,8 @@ namespace devicesim {
 //   <root>/sys/devices/.../usb1/1-<tty>/{idVendor,idProduct,manufacturer,product}
 //   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/tty/<tty>           (maker's interface)
 //   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/<tty>/tty/<tty>     (FTDI)
+//   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/<tty>/latency_timer (FTDI, "16", writable)
+//   the FTDI tty's "device" link -> its usb-serial port folder above
 //   <root>/sys/class/tty/<tty> -> the tty directory above
 //   <root>/dev/<tty> -> the pseudo-terminal slave
 // plus a non-USB ttyS0 beside it, as every machine has.
@@ -20,6 +22,8 @@ public:
     QString SysfsRoot() const { return root + QStringLiteral("/sys"); }
     QString DevRoot() const { return root + QStringLiteral("/dev"); }
     QString Node() const { return DevRoot() + QLatin1Char('/') + ttyName; }
+    // The FTDI adapter's latency timer as the program finds it (through the class link).
+    QString LatencyTimer() const;
 
     // Plugs the adapter in with its node pointing at target; false when the tree cannot be made.
     bool Create(const QString& target);
