@@ -3,9 +3,12 @@
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
+#include "NewVersionForm.h"
+#include "NewsForm.h"
 
 #include "seams/ReportSink.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -34,6 +37,8 @@ GuiInteraction::GuiInteraction(ReportSink& ui, UserSettings& settings, QWidget* 
     , Parent(parent)
 {
 }
+
+GuiInteraction::~GuiInteraction() = default;
 
 bool GuiInteraction::AskYesNo(const QString& question, MessageKind kind, bool defaultYes)
 {
@@ -100,4 +105,28 @@ bool GuiInteraction::VerifyPin(int32_t pin)
         verified = form.Verified();
     });
     return verified;
+}
+
+bool GuiInteraction::OfferNewVersion(bool required, const QString&, const NewVersionDownload& download)
+{
+    bool goOn = false;
+    Ui.UI([&] {
+        TNewVersionForm form(required, download, Parent);
+        form.ShowAndWait();
+        goOn = !form.Terminate && !required;
+    });
+    return goOn;
+}
+
+bool GuiInteraction::ShowNotice(const ServerNotice& notice)
+{
+    bool dismissed = false;
+    Ui.UI([&] {
+        if (!News)
+            News = std::make_unique<TNewsForm>(Parent);
+        News->ShowNotice(notice);
+        News->exec();
+        dismissed = News->CheckBox1->isChecked();
+    });
+    return dismissed;
 }

@@ -2,7 +2,10 @@
 
 #include "seams/Interaction.h"
 
+#include <memory>
+
 class QWidget;
+class TNewsForm;
 class ReportSink;
 class UserSettings;
 
@@ -11,6 +14,7 @@ class UserSettings;
 class GuiInteraction : public Interaction {
 public:
     GuiInteraction(ReportSink& ui, UserSettings& settings, QWidget* parent);
+    ~GuiInteraction() override;
 
     bool AskYesNo(const QString& question, MessageKind kind, bool defaultYes) override;
     void ShowMessage(const QString& message, MessageKind kind) override;
@@ -19,8 +23,14 @@ public:
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
 
+    // ---- Start-up checks: the new-version window and the notice window ----
+    bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override;
+    bool ShowNotice(const ServerNotice& notice) override;
+
 private:
     ReportSink& Ui;
     UserSettings& Settings;
     QWidget* Parent;
+    // Made for the first notice and kept for the others.
+    std::unique_ptr<TNewsForm> News;
 };

@@ -9,11 +9,11 @@
 
 namespace {
 
-// "--installation FILE" names the installation settings; without it they are looked up in the
-// usual places.
-QString InstallationFileArgument(const QStringList& arguments)
+// "--installation FILE" names the installation settings (without it they are looked up in the
+// usual places), "--settings FILE" the user's settings file (without it ~/PelkorLoader.ini).
+QString FileArgument(const QStringList& arguments, const QString& option)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--installation"));
+    const qsizetype at = arguments.indexOf(option);
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
@@ -21,12 +21,14 @@ QString InstallationFileArgument(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // The notice window's browser shares the window system's graphics context with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
 
     InstallationSettings installation;
     try {
-        installation = InstallationSettings::Load(InstallationFileArgument(app.arguments()));
+        installation = InstallationSettings::Load(FileArgument(app.arguments(), QStringLiteral("--installation")));
     } catch (const InstallationError& e) {
         // Also on the terminal, for a start from a script or a shell.
         std::fprintf(stderr, "%s\n", e.what());
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TMainForm form(installation);
+    TMainForm form(installation, {.SettingsFile = FileArgument(app.arguments(), QStringLiteral("--settings")),
+                                  .StartupChecks = true});
     if (installation.SecretsReadableByOthers())
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));

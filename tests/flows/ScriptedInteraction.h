@@ -21,6 +21,11 @@ public:
     std::function<void(TVigilPelkor&)> edit; // what the user changes in the dialog
     QString saveFile;
     std::deque<QString> pins; // what the user types into each PIN entry dialog, in order
+    // The new-version window: go on ("Fortsätt ändå"), or download when set and otherwise end.
+    bool continueOldVersion = false;
+    bool downloadNewVersion = false;
+    QStringList dismissNotices; // notices whose "do not show again" box the user ticks
+    QList<ServerNotice> notices; // every notice shown, in order
 
     QStringList asked;
 
@@ -62,6 +67,21 @@ public:
         const QString typed = pins.front();
         pins.pop_front();
         return PinEntryMatches(typed, pin);
+    }
+    bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override
+    {
+        asked << QStringLiteral("ny version%1: ").arg(required ? QStringLiteral(" krävs") : QString()) + address;
+        if (downloadNewVersion) {
+            download([](qint64, qint64) {});
+            return false;
+        }
+        return continueOldVersion && !required;
+    }
+    bool ShowNotice(const ServerNotice& notice) override
+    {
+        asked << QStringLiteral("meddelande %1: %2").arg(notice.Name, notice.IsText ? QStringLiteral("text") : QStringLiteral("webb"));
+        notices << notice;
+        return dismissNotices.contains(notice.Name);
     }
 };
 

@@ -341,6 +341,12 @@ private:
 public:
     // ---- end of database ----
 
+    // ---- Firmware age check (firmware/) ----
+    // Asks the vendor's server whether this Pelkor's firmware is acceptable: 1 yes, 0 no,
+    // -1 not a Pelkor, -2 no REST connection, -3 the call failed.
+    int32_t CheckPelkorFirmwareVersion();
+    // ---- end of firmware age check ----
+
     // ---- Capability flags and geometry, set by every attach ----
     bool IsConnected = false;
     bool IsPelkor = false;
