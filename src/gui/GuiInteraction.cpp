@@ -125,6 +125,9 @@ bool GuiInteraction::ShowNotice(const ServerNotice& notice)
         if (!News)
             News = std::make_unique<TNewsForm>(Parent);
         News->ShowNotice(notice);
+        // Each notice opens centred on the main window, also when the window is shown again.
+        if (Parent != nullptr)
+            News->move(Parent->geometry().center() - News->rect().center());
         News->exec();
         dismissed = News->CheckBox1->isChecked();
     });

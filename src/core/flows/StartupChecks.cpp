@@ -90,6 +90,8 @@ StartupOutcome StartupChecks::Run()
         // Without the date the program works all the same; the device watcher must still start.
         Log.Log(QStringLiteral("Datumet för den senaste databasen kunde inte hämtas från servern"));
     }
+    // The second control file's download moved the bar; the window opens with it empty.
+    Log.SetBar(0, 100);
     return StartupOutcome::Ready;
 }
 
