@@ -12,6 +12,7 @@
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/FirmwareAgeCheck.h"
 #include "flows/StartupChecks.h"
+#include "serial/WireTrace.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -107,6 +108,8 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
     ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
     ab->MainProgram = 1;
+    if (!options.TraceFile.isEmpty())
+        ab->SetTrace(std::make_shared<WireTrace>(options.TraceFile));
     runner = std::make_unique<OperationRunner>(*this, *this, ab->Cancelled);
     Vendor = std::make_unique<VendorClients>(*ab, *this);
 

@@ -28,6 +28,8 @@ struct MainFormOptions {
     // The program entry arms the start-up checks (and with them the device watcher); a window
     // made for a test leaves them off unless it asks for them.
     bool StartupChecks = false;
+    // A wire trace of the serial line, for support; empty for none.
+    QString TraceFile{};
 };
 
 // The main window: eight operation buttons, the log, the progress bar and the status text. It is

@@ -10,7 +10,8 @@
 namespace {
 
 // "--installation FILE" names the installation settings (without it they are looked up in the
-// usual places), "--settings FILE" the user's settings file (without it ~/PelkorLoader.ini).
+// usual places), "--settings FILE" the user's settings file (without it ~/PelkorLoader.ini),
+// "--trace FILE" a wire trace of the serial line for support.
 QString FileArgument(const QStringList& arguments, const QString& option)
 {
     const qsizetype at = arguments.indexOf(option);
@@ -37,7 +38,8 @@ int main(int argc, char** argv)
     }
 
     TMainForm form(installation, {.SettingsFile = FileArgument(app.arguments(), QStringLiteral("--settings")),
-                                  .StartupChecks = true});
+                                  .StartupChecks = true,
+                                  .TraceFile = FileArgument(app.arguments(), QStringLiteral("--trace"))});
     if (installation.SecretsReadableByOthers())
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));

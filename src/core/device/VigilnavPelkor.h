@@ -63,6 +63,9 @@ public:
     std::unique_ptr<TSolcom> Port;
     // Takes new installation settings; the port is closed and made anew for their adapter roots.
     void SetInstallation(const InstallationSettings& installation);
+    // The wire trace every port of this device object writes to; null for none.
+    std::shared_ptr<class WireTrace> Trace;
+    void SetTrace(std::shared_ptr<class WireTrace> trace);
 
     // ---- Command framing and acknowledgement (device/) ----
     static constexpr uint8_t ACK = 0x06;
@@ -194,6 +197,13 @@ public:
     // source 0 reads the device ("&J"); any other source takes eepromsize bytes from buffer.
     bool LoadVigilnavEE(uint8_t source, const uint8_t* buffer);
     bool SaveVigilnavEE();
+
+private:
+    // The owner's PIN inside a settings image never reaches the wire trace: the image starts
+    // imageStart bytes into the next frame in that direction.
+    void MaskPinInTrace(bool sent, size_t imageStart);
+
+public:
     // ---- end of EEPROM images ----
 
     // ---- Flash block access and flash area map (flash/) ----
