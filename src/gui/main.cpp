@@ -22,7 +22,8 @@ QString FileArgument(const QStringList& arguments, const QString& option)
 
 int main(int argc, char** argv)
 {
-    // The notice window's browser shares the window system's graphics context with the widgets.
+    // The map views and the notice window's browser render through a context shared with the
+    // window's, which must be asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));

@@ -124,6 +124,7 @@ int main(int argc, char** argv)
         server.Start();
         if (!QFileInfo::exists(server.DataFolder() + QStringLiteral("/pelkor.txt")))
             vendorsim::SeedSampleData(server.DataFolder(), server.WebServer());
+        vendorsim::SeedMapPage(server.DataFolder());
         for (const auto& [file, key, value] : controlValues)
             vendorsim::SetControlValue(server.DataFolder() + QLatin1Char('/') + file, key, value);
         const QString installation = server.WriteInstallation();

@@ -16,6 +16,10 @@ void SeedSampleData(const QString& dataFolder, const QString& webServer);
 // added at the end when there is none. The file stays Windows-1252 text with CR LF line ends.
 void SetControlValue(const QString& controlFile, const QString& key, const QString& value);
 
+// Writes the offline map page "map.htm" into a served folder that has none, so a folder filled by
+// other means (the demo data, say) still shows maps.
+void SeedMapPage(const QString& dataFolder);
+
 // Reads REST answers from a JSON file with the members of RestData (all optional):
 // {"DatabaseDate":"...", "FirmwareByHardware":{"hw":["file", ...]},
 //  "MinimumFirmwareByHardware":{"hw":"2.14b3"}, "PlaceByCoordinate":{"57.50000;11.97000":"..."},
