@@ -244,7 +244,7 @@ void StartupWindowTest::noticesShowInTheirKindAndADismissedOneStaysAway()
     vendor->Serve(QStringLiteral("VIKTIGT.TXT"), "<html><body><h1>Viktigt</h1></body></html>");
 
     DialogAnswerer* answerer = nullptr;
-    DialogAnswerer first([&](QWidget* window) {
+    auto first = std::make_unique<DialogAnswerer>([&](QWidget* window) {
         auto* news = qobject_cast<TNewsForm*>(window);
         QVERIFY(news != nullptr);
         QCOMPARE(news->windowTitle(), QStringLiteral("Information från Solvarp AB"));
@@ -252,12 +252,13 @@ void StartupWindowTest::noticesShowInTheirKindAndADismissedOneStaysAway()
         answerer->Forget(window);
         news->OK->click();
     });
-    answerer = &first;
+    answerer = first.get();
     auto form = Window(installation);
     QTRY_COMPARE_WITH_TIMEOUT(form->Label1->text(), QStringLiteral("Ej ansluten"), Generous);
-    QCOMPARE(first.shown, (QStringList{QStringLiteral("text: Välkommen till PelkorLoader"),
+    QCOMPARE(first->shown, (QStringList{QStringLiteral("text: Välkommen till PelkorLoader"),
                                        QStringLiteral("webb")}));
     form.reset();
+    first.reset(); // only the next run's answerer may answer now
 
     DialogAnswerer second([&](QWidget* window) {
         answerer->Forget(window);
