@@ -13,6 +13,7 @@ struct CliContext {
     QString installationFile;
     InstallationSettings installation; // read from installationFile, or found in the usual places
     QString settingsFile;
+    QString traceFile; // --trace FILE: every byte on the serial line, for support
     bool yes = false;
     QStringList args; // the command's own arguments
 };

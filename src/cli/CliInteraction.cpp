@@ -2,6 +2,7 @@
 #include "SecretInput.h"
 
 #include "database/DisplayCam.h"
+#include "net/Windows1252.h"
 #include "device/VigilnavPelkor.h"
 #include "settings/PelkorSettingsEditor.h"
 #include "settings/PinEntry.h"
@@ -245,4 +246,24 @@ bool CliInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
 bool CliInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
 {
     return ApplySettings(editor, Answers.settings);
+}
+
+bool CliInteraction::OfferNewVersion(bool required, const QString& address, const NewVersionDownload&)
+{
+    const QString where = address.isEmpty() ? QStringLiteral("(ingen adress angiven)") : address;
+    std::printf("%s\n", qPrintable(required ? QStringLiteral("Programmet måste uppdateras: den nya versionen finns på %1").arg(where)
+                                            : QStringLiteral("En ny programversion finns tillgänglig: %1").arg(where)));
+    std::fflush(stdout);
+    return !required;
+}
+
+bool CliInteraction::ShowNotice(const ServerNotice& notice)
+{
+    if (notice.IsText)
+        std::printf("Information från Solvarp AB (%s):\n%s\n", qPrintable(notice.Name),
+                    qPrintable(FromWindows1252(notice.Content).trimmed()));
+    else
+        std::printf("Information från Solvarp AB: %s\n", qPrintable(notice.Address));
+    std::fflush(stdout);
+    return false;
 }

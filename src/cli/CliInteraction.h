@@ -38,6 +38,13 @@ public:
     bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
     bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
 
+    // ---- Start-up checks: the new-version report and the notices ----
+    // Reports the newer version and its address; goes on unless the update is required. Nothing
+    // is downloaded from the command line.
+    bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override;
+    // A text notice is printed, a web notice named by its address; never dismissed from here.
+    bool ShowNotice(const ServerNotice& notice) override;
+
 private:
     CliAnswers Answers;
     bool Interactive;

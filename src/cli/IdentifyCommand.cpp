@@ -1,7 +1,11 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliInteraction.h"
 
-#include "device/IdentityLine.h"
+#include "app/UserSettings.h"
+#include "flows/ConnectionStep.h"
+#include "flows/FirmwareAgeCheck.h"
+
 #include "device/VigilnavPelkor.h"
 #include "flows/DeviceFrame.h"
 
@@ -68,14 +72,21 @@ int identify(CliContext& context)
     CliDevice cli(context);
     TVigilPelkor& device = cli.ab;
     ConsoleReportSink& out = cli.sink;
+    UserSettings settings(context.settingsFile);
+    // Warnings are shown, never asked; nothing here waits for an answer.
+    CliInteraction ask(CliAnswers{}, false);
+    // The firmware minimums; without them only the vendor's server can judge a Pelkor's firmware.
+    device.LoadLoggerIni();
     bool identified = false;
     const bool ok = cli.Run([&] {
         return WithAttachedDevice(device, out, DeviceFamilies{}, [&] {
             identified = true;
-            const uint64_t serial = device.GetSerial();
-            out.Log(IdentityLine(device, SerialText(serial, device.IsVigilnav)));
+            const IdentifiedDevice found = IdentifyAttachedDevice(device);
+            out.Log(found.IdentityLine);
             if (verbose)
                 printDiagnostics(out, device);
+            RecordIdentifiedDevice(device, settings, found);
+            CheckFirmwareAgeAtConnection(device, ask);
             return true;
         });
     });

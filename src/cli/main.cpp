@@ -3,6 +3,7 @@
 #include "config/InstallationSettings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -26,7 +27,7 @@ namespace {
 
 void printUsage(FILE* to)
 {
-    std::fprintf(to, "användning: pelkorloader-cli [--installation FIL] [--settings FIL] [--yes] KOMMANDO [val]\n\nkommandon:\n");
+    std::fprintf(to, "användning: pelkorloader-cli [--installation FIL] [--settings FIL] [--yes] [--trace FIL] KOMMANDO [val]\n\nkommandon:\n");
     for (const auto& [name, info] : CliCommands())
         std::fprintf(to, "  %s\n", qPrintable(info.usage));
 }
@@ -44,8 +45,16 @@ int main(int argc, char** argv)
         const QString option = args.takeFirst();
         if (option == QStringLiteral("--yes")) {
             context.yes = true;
-        } else if ((option == QStringLiteral("--installation") || option == QStringLiteral("--settings")) && !args.isEmpty()) {
-            (option == QStringLiteral("--installation") ? context.installationFile : context.settingsFile) = args.takeFirst();
+        } else if (option == QStringLiteral("--installation") && !args.isEmpty()) {
+            context.installationFile = args.takeFirst();
+        } else if (option == QStringLiteral("--settings") && !args.isEmpty()) {
+            context.settingsFile = args.takeFirst();
+        } else if (option == QStringLiteral("--trace") && !args.isEmpty()) {
+            context.traceFile = args.takeFirst();
+            if (QFile probe(context.traceFile); !probe.open(QIODevice::WriteOnly)) {
+                std::fprintf(stderr, "pelkorloader-cli: spårfilen %s kan inte skrivas\n", qPrintable(context.traceFile));
+                return 2;
+            }
         } else if (option == QStringLiteral("--help")) {
             printUsage(stdout);
             return 0;

@@ -7,9 +7,12 @@
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
 #include "FirmwareSelectForm.h"
+#include "NewVersionForm.h"
+#include "NewsForm.h"
 
 #include "seams/ReportSink.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -40,6 +43,8 @@ GuiInteraction::GuiInteraction(ReportSink& ui, UserSettings& settings, QWidget* 
     , Parent(parent)
 {
 }
+
+GuiInteraction::~GuiInteraction() = default;
 
 bool GuiInteraction::AskYesNo(const QString& question, MessageKind kind, bool defaultYes)
 {
@@ -151,4 +156,31 @@ bool GuiInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
         confirmed = form.exec() == QDialog::Accepted;
     });
     return confirmed;
+}
+
+bool GuiInteraction::OfferNewVersion(bool required, const QString&, const NewVersionDownload& download)
+{
+    bool goOn = false;
+    Ui.UI([&] {
+        TNewVersionForm form(required, download, Parent);
+        form.ShowAndWait();
+        goOn = !form.Terminate && !required;
+    });
+    return goOn;
+}
+
+bool GuiInteraction::ShowNotice(const ServerNotice& notice)
+{
+    bool dismissed = false;
+    Ui.UI([&] {
+        if (!News)
+            News = std::make_unique<TNewsForm>(Parent);
+        News->ShowNotice(notice);
+        // Each notice opens centred on the main window, also when the window is shown again.
+        if (Parent != nullptr)
+            News->move(Parent->geometry().center() - News->rect().center());
+        News->exec();
+        dismissed = News->CheckBox1->isChecked();
+    });
+    return dismissed;
 }

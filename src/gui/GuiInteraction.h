@@ -3,8 +3,10 @@
 #include "seams/Interaction.h"
 
 #include <QUrl>
+#include <memory>
 
 class QWidget;
+class TNewsForm;
 class ReportSink;
 class UserSettings;
 
@@ -13,6 +15,7 @@ class UserSettings;
 class GuiInteraction : public Interaction {
 public:
     GuiInteraction(ReportSink& ui, UserSettings& settings, QWidget* parent);
+    ~GuiInteraction() override;
 
     bool AskYesNo(const QString& question, MessageKind kind, bool defaultYes) override;
     void ShowMessage(const QString& message, MessageKind kind) override;
@@ -27,8 +30,14 @@ public:
     // The vendor's page about the firmware versions, offered in the firmware selection window.
     QUrl FirmwareInfoPage;
 
+    // ---- Start-up checks: the new-version window and the notice window ----
+    bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override;
+    bool ShowNotice(const ServerNotice& notice) override;
+
 private:
     ReportSink& Ui;
     UserSettings& Settings;
     QWidget* Parent;
+    // Made for the first notice and kept for the others.
+    std::unique_ptr<TNewsForm> News;
 };

@@ -11,10 +11,18 @@
 #include "flows/FirmwareUpdateFlow.h"
 #include "flows/InformationFlow.h"
 #include "flows/SettingsFlow.h"
+#include "app/ProgramVersion.h"
+#include "app/WindowPlacement.h"
 #include "config/InstallationSettings.h"
+#include "flows/ConnectionStep.h"
+#include "flows/FirmwareAgeCheck.h"
+#include "flows/StartupChecks.h"
+#include "serial/WireTrace.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -44,8 +52,25 @@ constexpr int BarBottomGap = ClientHeight - (432 + BarHeight);
 
 } // namespace
 
-TMainForm::TMainForm(const InstallationSettings& installation, QWidget* parent)
+// Counts work on the user-interface thread that may open dialogs, for the close to wait on.
+class UiWork {
+public:
+    explicit UiWork(int& counter)
+        : depth(counter)
+    {
+        ++depth;
+    }
+    UiWork(const UiWork&) = delete;
+    UiWork& operator=(const UiWork&) = delete;
+    ~UiWork() { --depth; }
+
+private:
+    int& depth;
+};
+
+TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOptions& options, QWidget* parent)
     : QMainWindow(parent)
+    , Ini(options.SettingsFile)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -80,12 +105,17 @@ TMainForm::TMainForm(const InstallationSettings& installation, QWidget* parent)
     statusBar()->addWidget(Label1, 1);
 
     Log(ProgramNotice);
+    PersonalCams = Ini.PersonalCams();
     DisableButtons();
-    setWindowTitle(QStringLiteral("PelkorLoader 6.21 260728"));
+    FDeviceStatus = DeviceStatusEnum::Unknown;
+    setWindowTitle(ProgramVersionText());
     SetLabel(QStringLiteral("Initierar..."));
 
     ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
+    ab->MainProgram = 1;
+    if (!options.TraceFile.isEmpty())
+        ab->SetTrace(std::make_shared<WireTrace>(options.TraceFile));
     runner = std::make_unique<OperationRunner>(*this, *this, ab->Cancelled);
     Vendor = std::make_unique<VendorClients>(*ab, *this);
 
@@ -94,6 +124,15 @@ TMainForm::TMainForm(const InstallationSettings& installation, QWidget* parent)
     setMinimumWidth(DesignWidth);
     setMaximumWidth(DesignWidth);
     CenterOnScreen();
+    RestoreWindowPos();
+
+    Timer2.setSingleShot(true);
+    Timer2.setInterval(StartupDelayMs);
+    connect(&Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
+    if (options.StartupChecks) {
+        GoTimer2 = true;
+        Timer2.start();
+    }
 }
 
 TMainForm::~TMainForm()
@@ -113,6 +152,30 @@ void TMainForm::CenterOnScreen()
 {
     if (const QScreen* display = screen())
         move(display->availableGeometry().center() - rect().center());
+}
+
+void TMainForm::RestoreWindowPos()
+{
+    const UserSettings::WindowPos saved = Ini.WindowPosition();
+    QRect window(pos(), size());
+    window.moveTop(saved.Top.value_or(window.top()));
+    window.moveLeft(saved.Left.value_or(window.left()));
+    window.setHeight(std::max(saved.Height.value_or(window.height()), DesignHeight));
+    // The work area of the display that holds most of the saved rectangle; the primary display's
+    // when none holds any of it (a display that has been removed).
+    const QScreen* best = QGuiApplication::primaryScreen();
+    int bestArea = 0;
+    for (const QScreen* display : QGuiApplication::screens()) {
+        const QRect common = display->geometry().intersected(window);
+        if (common.width() * common.height() > bestArea) {
+            bestArea = common.width() * common.height();
+            best = display;
+        }
+    }
+    if (best != nullptr)
+        window = FitIntoWorkArea(window, best->availableGeometry());
+    resize(DesignWidth, window.height());
+    move(window.topLeft());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -237,13 +300,39 @@ bool TMainForm::RunDeviceOp(std::function<void()> Work)
 
 void TMainForm::RunOnUiThread(const std::function<void()>& flow)
 {
+    const UiWork working(uiWorkDepth);
     DisableButtons();
+    Stop();
     try {
         flow();
     } catch (...) {
         // These flows report their own failures in the log; an escape is dropped silently.
     }
     EnableButtons();
+    Start();
+}
+
+void TMainForm::RunWatchedDeviceOp(std::function<void()> work)
+{
+    RunDeviceOp([this, work = std::move(work)] {
+        Stop();
+        try {
+            work();
+        } catch (...) {
+            Avslut(false, {});
+            throw;
+        }
+        Avslut(false, {});
+    });
+}
+
+void TMainForm::Avslut(bool Disconnect, const QString& Msg)
+{
+    if (Disconnect)
+        ab->Disconnect();
+    if (!Msg.isEmpty())
+        Log(Msg);
+    Start();
 }
 
 void TMainForm::NotAvailableYet()
@@ -253,8 +342,7 @@ void TMainForm::NotAvailableYet()
 
 void TMainForm::Button_UpdateDatabaseClick()
 {
-    // The device watcher, once there is one, is stopped around this work.
-    RunDeviceOp([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         DatabaseUpdateFlow(*ab, *this, ask, Ini).Run();
     });
@@ -266,7 +354,7 @@ void TMainForm::Button_UpdateFirmwareClick()
     if (FOpBusy())
         return;
     LogClear();
-    RunDeviceOp([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         ask.FirmwareInfoPage = QUrl(ab->WebServer + QStringLiteral("pelkor_firmware.htm"));
         FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
@@ -275,12 +363,12 @@ void TMainForm::Button_UpdateFirmwareClick()
 
 void TMainForm::Button_ListLoggClick()
 {
-    RunDeviceOp([this] { NotAvailableYet(); });
+    RunWatchedDeviceOp([this] { NotAvailableYet(); });
 }
 
 void TMainForm::Button_InformationClick()
 {
-    RunDeviceOp([this] { ShowDeviceInformation(*ab, *this); });
+    RunWatchedDeviceOp([this] { ShowDeviceInformation(*ab, *this); });
 }
 
 void TMainForm::Button_DeleteLoggClick()
@@ -315,11 +403,108 @@ void TMainForm::Button_Extra_SpeedCamsClick()
     });
 }
 
+void TMainForm::Timer2Timer()
+{
+    {
+        const std::lock_guard guard(Lock);
+        Timer2.stop();
+        if (!GoTimer2)
+            return;
+        GoTimer2 = false;
+    }
+    const UiWork working(uiWorkDepth);
+    GuiInteraction ask(*this, Ini, this);
+    const StartupOutcome outcome = StartupChecks(*ab, *this, ask, Ini, NewVersionPlace::Desktop()).Run();
+    if (outcome != StartupOutcome::Ready) {
+        EndProgram();
+        return;
+    }
+    show();
+    Start();
+}
+
+void TMainForm::EndProgram()
+{
+    terminated = true;
+    // Deferred, so the close does not run inside the start-up checks that decided it.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool TMainForm::IsUiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+void TMainForm::Start()
+{
+    OnUiThread([this] {
+        // After the window has closed nothing is watched any more.
+        if (!ab || closing)
+            return;
+        ConnectionThread.reset();
+        ConnectionThread = std::make_unique<ConnectionManager>(*ab, *this);
+    });
+}
+
+void TMainForm::Stop()
+{
+    if (ConnectionThread)
+        ConnectionThread->Stop();
+}
+
+void TMainForm::SearchingHandler()
+{
+    SetLabel(QStringLiteral("Söker efter enhet..."));
+}
+
+void TMainForm::Connected()
+{
+    const IdentifiedDevice device = IdentifyAttachedDevice(*ab);
+    serial = device.serial;
+    SerialStr = device.SerialStr;
+    SetLabel(device.IdentityLine);
+    RecordIdentifiedDevice(*ab, Ini, device);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(SerialStr);
+    GuiInteraction ask(*this, Ini, this);
+    CheckFirmwareAgeAtConnection(*ab, ask);
+    if (!ab->Disconnect())
+        SetLabel(QStringLiteral("Fel vid nedkoppling av enheten"));
+    FDeviceStatus = DeviceStatusEnum::Attached;
+    // An operation that stopped the watcher from its worker lets this hand-over run first; the
+    // buttons stay as the operation holds them until it ends.
+    if (!FOpBusy())
+        EnableButtons();
+}
+
+void TMainForm::NotConnected()
+{
+    const QString last = Ini.UnitId();
+    SetLabel(last.isEmpty() ? QStringLiteral("Ej ansluten") : QStringLiteral("Ej ansluten, senast anslutna enhet: ") + last);
+    FDeviceStatus = DeviceStatusEnum::Disconnected;
+    DisableButtons();
+}
+
+void TMainForm::RemovedHandler()
+{
+    SetLabel(QStringLiteral("Frånkopplad"));
+    LogClear();
+    FDeviceStatus = DeviceStatusEnum::Disconnected;
+    DisableButtons();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // Closing again while the first close waits for the operation changes nothing.
     if (closing) {
         event->ignore();
+        return;
+    }
+    // A dialog of the start-up checks, of a flow on this thread or of the connection step is open
+    // below this event: the close comes back once that work is over.
+    if (uiWorkDepth > 0 || (ConnectionThread && ConnectionThread->InHandOver())) {
+        event->ignore();
+        QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
     closing = true;
@@ -331,13 +516,25 @@ void TMainForm::ShutDown()
 {
     if (!ab)
         return;
-    if (runner->FOpBusy()) {
-        ab->Cancelled = true;
-        while (runner->FOpBusy()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (runner->FOpBusy())
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    closing = true;
+    try {
+        if (runner->FOpBusy()) {
+            ab->Cancelled = true;
+            while (runner->FOpBusy()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (runner->FOpBusy())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            }
         }
+        Ini.SetWindowPosition(y(), x(), height());
+        // A watcher busy attaching gives up at once.
+        ab->Cancelled = true;
+        if (ConnectionThread) {
+            ConnectionThread->Stop();
+            ConnectionThread.reset();
+        }
+    } catch (...) {
+        // Closing never fails visibly.
     }
     runner.reset();
     ab.reset();

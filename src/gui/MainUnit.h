@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConnectionManager.h"
 #include "app/OperationRunner.h"
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
@@ -8,24 +9,43 @@
 
 #include <QMainWindow>
 
+#include <QTimer>
+
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QLabel;
 class QPushButton;
 class TLogView;
 class TValueProgressBar;
 
+// How a main window is set up beyond the installation.
+struct MainFormOptions {
+    // The user's settings file; empty: ~/PelkorLoader.ini.
+    QString SettingsFile{};
+    // The program entry arms the start-up checks (and with them the device watcher); a window
+    // made for a test leaves them off unless it asks for them.
+    bool StartupChecks = false;
+    // A wire trace of the serial line, for support; empty for none.
+    QString TraceFile{};
+};
+
 // The main window: eight operation buttons, the log, the progress bar and the status text. It is
-// the reporting channel of every operation and owns the device object for the whole run.
-class TMainForm : public QMainWindow, public ReportSink, public OperationHost {
+// the reporting channel of every operation, owns the device object for the whole run and, once
+// the start-up checks have passed, the device watcher.
+class TMainForm : public QMainWindow, public ReportSink, public OperationHost, public ConnectionWindow {
     Q_OBJECT
 
 public:
     static constexpr int DesignWidth = 554;
     static constexpr int DesignHeight = 480;
 
-    explicit TMainForm(const InstallationSettings& installation = {}, QWidget* parent = nullptr);
+    static constexpr int StartupDelayMs = 1000;
+
+    explicit TMainForm(const InstallationSettings& installation = {}, const MainFormOptions& options = {},
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Reporting: at once on the user-interface thread, posted in order from any other thread.
@@ -43,6 +63,29 @@ public:
     void PostToUI(std::function<void()> action) override;
     bool RunDeviceOp(std::function<void()> Work);
     bool FOpBusy() const { return runner && runner->FOpBusy(); }
+    // Ends an operation: detaches when asked, logs Msg when there is one, and starts the device
+    // watcher again (on the user-interface thread, behind everything the operation posted).
+    void Avslut(bool Disconnect, const QString& Msg);
+
+    // The start-up checks against the vendor's server; they run once, about a second after the
+    // window was made, and end with the device watcher started or the program ended.
+    void Timer2Timer();
+    // True once the start-up checks have ended the program.
+    bool Terminated() const { return terminated; }
+
+    // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
+    // called on any thread.
+    void Start();
+    void Stop();
+    ConnectionManager* Watcher() const { return ConnectionThread.get(); }
+
+    // ConnectionWindow: the watcher's view of the window.
+    DeviceStatusEnum DeviceStatus() const override { return FDeviceStatus; }
+    void SearchingHandler() override;
+    void Connected() override;
+    void NotConnected() override;
+    void RemovedHandler() override;
+    bool IsUiThread() const override;
 
     void Button_UpdateDatabaseClick();
     void Button_UpdateFirmwareClick();
@@ -57,6 +100,9 @@ public:
     // The user's settings file and the clients of the vendor's servers the device object uses.
     UserSettings Ini;
     std::unique_ptr<VendorClients> Vendor;
+    int PersonalCams = UserSettings::DefaultPersonalCams;
+    uint64_t serial = 0;
+    QString SerialStr;
 
     QPushButton* Button_UpdateDatabase;
     QPushButton* Button_Settings;
@@ -69,6 +115,7 @@ public:
     TLogView* Memo1;
     TValueProgressBar* ProgressBar1;
     QLabel* Label1;
+    QTimer Timer2;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +125,11 @@ private:
     QPushButton* AddButton(const QString& caption, int left, int top, int width, void (TMainForm::*handler)());
     void KeepAnchored();
     void CenterOnScreen();
+    void RestoreWindowPos();
+    // The frame of every operation that runs on the runner's worker: the watcher stopped first,
+    // started again at the end in every case.
+    void RunWatchedDeviceOp(std::function<void()> work);
+    void EndProgram();
     void OnUiThread(std::function<void()> action);
     // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
     // exception discarded, buttons on.
@@ -87,5 +139,13 @@ private:
     void ShutDown();
 
     std::unique_ptr<OperationRunner> runner;
+    std::unique_ptr<ConnectionManager> ConnectionThread;
+    std::atomic<DeviceStatusEnum> FDeviceStatus{DeviceStatusEnum::Unknown};
+    std::mutex Lock;
+    bool GoTimer2 = false;
     bool closing = false;
+    bool terminated = false;
+    // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
+    // that thread); a close that comes meanwhile waits until it is over.
+    int uiWorkDepth = 0;
 };

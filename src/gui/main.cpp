@@ -9,11 +9,12 @@
 
 namespace {
 
-// "--installation FILE" names the installation settings; without it they are looked up in the
-// usual places.
-QString InstallationFileArgument(const QStringList& arguments)
+// "--installation FILE" names the installation settings (without it they are looked up in the
+// usual places), "--settings FILE" the user's settings file (without it ~/PelkorLoader.ini),
+// "--trace FILE" a wire trace of the serial line for support.
+QString FileArgument(const QStringList& arguments, const QString& option)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--installation"));
+    const qsizetype at = arguments.indexOf(option);
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
@@ -21,15 +22,15 @@ QString InstallationFileArgument(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    // The map views render through a context shared with the window's, which must be asked for
-    // before the application exists.
+    // The map views and the notice window's browser render through a context shared with the
+    // window's, which must be asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
 
     InstallationSettings installation;
     try {
-        installation = InstallationSettings::Load(InstallationFileArgument(app.arguments()));
+        installation = InstallationSettings::Load(FileArgument(app.arguments(), QStringLiteral("--installation")));
     } catch (const InstallationError& e) {
         // Also on the terminal, for a start from a script or a shell.
         std::fprintf(stderr, "%s\n", e.what());
@@ -37,7 +38,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TMainForm form(installation);
+    TMainForm form(installation, {.SettingsFile = FileArgument(app.arguments(), QStringLiteral("--settings")),
+                                  .StartupChecks = true,
+                                  .TraceFile = FileArgument(app.arguments(), QStringLiteral("--trace"))});
     if (installation.SecretsReadableByOthers())
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));

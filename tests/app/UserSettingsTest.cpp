@@ -48,3 +48,33 @@ TEST(UserSettings, DefaultFileIsInHome)
     EXPECT_EQ(UserSettings().Path(), home.filePath(QStringLiteral("PelkorLoader.ini")));
     qputenv("HOME", saved);
 }
+
+TEST(UserSettings, WindowPositionIdentifierAndNoticesAsTheProgramWritesThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PelkorLoader.ini"));
+    UserSettings settings(path);
+    EXPECT_FALSE(settings.WindowPosition().Top.has_value());
+    EXPECT_EQ(settings.UnitId(), QString());
+    EXPECT_TRUE(settings.ShowNotice(QStringLiteral("info.txt")));
+
+    ASSERT_TRUE(settings.SetWindowPosition(40, -300, 700));
+    ASSERT_TRUE(settings.SetUnitId(QStringLiteral("0x0012345678ABCDEF")));
+    ASSERT_TRUE(settings.DismissNotice(QStringLiteral("info.txt")));
+    ASSERT_TRUE(settings.DismissNotice(QStringLiteral("gamla/nyheter.htm")));
+
+    const UserSettings reread(path);
+    EXPECT_EQ(reread.WindowPosition().Top, 40);
+    EXPECT_EQ(reread.WindowPosition().Left, -300);
+    EXPECT_EQ(reread.WindowPosition().Height, 700);
+    EXPECT_EQ(reread.UnitId(), QStringLiteral("0x0012345678ABCDEF"));
+    EXPECT_FALSE(reread.ShowNotice(QStringLiteral("info.txt")));
+    EXPECT_FALSE(reread.ShowNotice(QStringLiteral("gamla/nyheter.htm")));
+    EXPECT_TRUE(reread.ShowNotice(QStringLiteral("nyheter.htm")));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("[WindowPos]\nHeight=700\nLeft=-300\nTop=40")) << text.constData();
+    EXPECT_TRUE(text.contains("[Message]\n")) << text.constData();
+}

@@ -38,9 +38,12 @@ struct CliResult {
 
 CliResult identify(const QString& installation, const QStringList& extra = {})
 {
+    // identify remembers the device in the user's settings file: one of the test's own.
+    const QTemporaryDir home;
     QProcess cli;
     cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
-              QStringList{QStringLiteral("--installation"), installation, QStringLiteral("identify")} + extra);
+              QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
+                          home.filePath(QStringLiteral("PelkorLoader.ini")), QStringLiteral("identify")} + extra);
     // Generous: the slowest attach probes for a few seconds.
     if (!cli.waitForFinished(60000)) {
         cli.kill();

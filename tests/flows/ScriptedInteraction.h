@@ -25,6 +25,11 @@ public:
     std::optional<PinDialogSetup> pinDialogSetup;           // what it was opened with
     std::function<bool(PelkorSettingsEditor&)> pelkorEditor;   // nothing: "Avbryt"
     std::function<bool(VigilnavSettingsEditor&)> vigilnavEditor;
+    // The new-version window: go on ("Fortsätt ändå"), or download when set and otherwise end.
+    bool continueOldVersion = false;
+    bool downloadNewVersion = false;
+    QStringList dismissNotices; // notices whose "do not show again" box the user ticks
+    QList<ServerNotice> notices; // every notice shown, in order
 
     QStringList asked;
 
@@ -82,5 +87,20 @@ public:
     {
         asked << QStringLiteral("inställningar Vigilnav");
         return vigilnavEditor && vigilnavEditor(editor);
+    }
+    bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override
+    {
+        asked << QStringLiteral("ny version%1: ").arg(required ? QStringLiteral(" krävs") : QString()) + address;
+        if (downloadNewVersion) {
+            download([](qint64, qint64) {});
+            return false;
+        }
+        return continueOldVersion && !required;
+    }
+    bool ShowNotice(const ServerNotice& notice) override
+    {
+        asked << QStringLiteral("meddelande %1: %2").arg(notice.Name, notice.IsText ? QStringLiteral("text") : QStringLiteral("webb"));
+        notices << notice;
+        return dismissNotices.contains(notice.Name);
     }
 };

@@ -1,3 +1,5 @@
+#include "DeviceProfile.h"
+#include "EmulatorFixture.h"
 #include "LogView.h"
 #include "MainUnit.h"
 #include "ValueProgressBar.h"
@@ -7,6 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -85,6 +88,7 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void opensWithItsLayoutAndEveryButtonDisabled();
     void workerFloodsLogAndBarWhileTheWindowKeepsAnswering();
     void secondOperationWhileBusyIsIgnored();
@@ -94,7 +98,17 @@ private slots:
     void emptyTextsAndHiddenOutput();
     void everyButtonSaysItsFunctionIsNotAvailableYet();
     void closingDuringAnOperationCancelsAndWaitsForItsEnd();
+
+private:
+    QTemporaryDir home;
 };
+
+void MainFormTest::initTestCase()
+{
+    // The windows read and write the user's settings file in HOME.
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
+}
 
 void MainFormTest::opensWithItsLayoutAndEveryButtonDisabled()
 {
@@ -343,11 +357,17 @@ void MainFormTest::emptyTextsAndHiddenOutput()
 
 void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
 {
-    TMainForm form;
+    // A Pelkor with cameras and a drive log: the watcher enables every button, and after each
+    // operation the restarted watcher finds it still there.
+    devicesim::DeviceEmulator emulator;
+    devicesim::DeviceProfile profile;
+    profile.softwareConfig = 0x06;
+    devicesim::ApplyProfile(emulator, profile);
+    TMainForm form(WithDeviceRoots({}, emulator));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.ab->IsLogger = form.ab->IsPelkor = form.ab->IsCam = form.ab->IsFirmwareUpdateable = true;
-    form.EnableButtons();
+    form.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button_ListLogg->isEnabled(), Generous);
 
     for (QPushButton* button : AllButtons(form)) {
         if (button == form.Button_UpdateDatabase || button == form.Button_Extra_SpeedCams)

@@ -1,3 +1,4 @@
+#include "DataFolder.h"
 #include "QtPrinters.h"
 #include "VendorFixture.h"
 
@@ -123,4 +124,28 @@ TEST(VendorServer, InstallationSettingsPointAtItAndShowNoPassword)
     const QString shown = vendor.Server().InstallationIniForDisplay();
     EXPECT_TRUE(shown.contains(QStringLiteral("WebServer=") + vendor.Server().WebServer()));
     EXPECT_FALSE(vendor.ShowsSecret(shown));
+}
+
+TEST(VendorSampleData, ControlValuesAreReplacedOrAddedInTheVendorsOwnTextForm)
+{
+    QTemporaryDir dir;
+    vendorsim::SeedSampleData(dir.path(), QStringLiteral("https://127.0.0.1:1/"));
+    const QString pelkor = dir.filePath(QStringLiteral("pelkor.txt"));
+    vendorsim::SetControlValue(pelkor, QStringLiteral("CURRENT_MAC_VER"), QStringLiteral("0616"));
+    vendorsim::SetControlValue(dir.filePath(QStringLiteral("logger.txt")), QStringLiteral("PELKOR_FW"), QStringLiteral("600"));
+    vendorsim::SetControlValue(dir.filePath(QStringLiteral("ny.txt")), QStringLiteral("VIGILNAV_FW"), QStringLiteral("1"));
+
+    QFile file(pelkor);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("MIN_MAC_VER 0615\r\nCURRENT_MAC_VER 0616\r\nLATEST_MAC64_SOFT ")) << text.constData();
+    EXPECT_EQ(text.count("CURRENT_MAC_VER"), 1);
+    EXPECT_TRUE(text.startsWith("; Styrfil f\xf6r PelkorLoader\r\n"));
+
+    QFile logger(dir.filePath(QStringLiteral("logger.txt")));
+    ASSERT_TRUE(logger.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logger.readAll().contains("\r\nPELKOR_FW 600\r\nPELKOR_GPRS_FW 526\r\n"));
+    QFile added(dir.filePath(QStringLiteral("ny.txt")));
+    ASSERT_TRUE(added.open(QIODevice::ReadOnly));
+    EXPECT_EQ(added.readAll(), QByteArray("VIGILNAV_FW 1\r\n"));
 }

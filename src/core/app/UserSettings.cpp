@@ -9,7 +9,17 @@
 namespace {
 const QString FileName = QStringLiteral("PelkorLoader.ini");
 const QString PersonalCamsKey = QStringLiteral("Unit/PersonalCams");
+const QString UnitIdKey = QStringLiteral("Unit/ID");
+
+// A notice name is the file name the server gives; a slash in it would open a sub-section, so it
+// is kept inside the one "Message" section as written.
+QString NoticeKey(const QString& name)
+{
+    QString key = name;
+    key.replace(QLatin1Char('/'), QLatin1Char('|'));
+    return QStringLiteral("Message/") + key;
 }
+} // namespace
 
 UserSettings::UserSettings(const QString& path)
     : FPath(path.isEmpty() ? DefaultPath() : path)
@@ -31,12 +41,56 @@ bool UserSettings::SetPersonalCams(int value)
     return Write(PersonalCamsKey, value);
 }
 
-int UserSettings::ReadInt(const QString& key, int fallback) const
+UserSettings::WindowPos UserSettings::WindowPosition() const
+{
+    return {ReadOptionalInt(QStringLiteral("WindowPos/Top")), ReadOptionalInt(QStringLiteral("WindowPos/Left")),
+            ReadOptionalInt(QStringLiteral("WindowPos/Height"))};
+}
+
+bool UserSettings::SetWindowPosition(int top, int left, int height)
+{
+    QSettings file(FPath, QSettings::IniFormat);
+    file.setValue(QStringLiteral("WindowPos/Top"), top);
+    file.setValue(QStringLiteral("WindowPos/Left"), left);
+    file.setValue(QStringLiteral("WindowPos/Height"), height);
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+QString UserSettings::UnitId() const
+{
+    const QSettings file(FPath, QSettings::IniFormat);
+    return file.value(UnitIdKey).toString();
+}
+
+bool UserSettings::SetUnitId(const QString& id)
+{
+    return Write(UnitIdKey, id);
+}
+
+bool UserSettings::ShowNotice(const QString& name) const
+{
+    const QSettings file(FPath, QSettings::IniFormat);
+    const QVariant value = file.value(NoticeKey(name));
+    return !value.isValid() || value.toBool();
+}
+
+bool UserSettings::DismissNotice(const QString& name)
+{
+    return Write(NoticeKey(name), 0);
+}
+
+std::optional<int> UserSettings::ReadOptionalInt(const QString& key) const
 {
     const QSettings file(FPath, QSettings::IniFormat);
     bool ok = false;
     const int value = file.value(key).toInt(&ok);
-    return ok ? value : fallback;
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+int UserSettings::ReadInt(const QString& key, int fallback) const
+{
+    return ReadOptionalInt(key).value_or(fallback);
 }
 
 bool UserSettings::Write(const QString& key, const QVariant& value)

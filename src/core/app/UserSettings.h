@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The user's own settings file (~/PelkorLoader.ini): INI sections and keys as the program has always
 // written them. Every read and write opens the file afresh, so the window, a worker and the dialogs
 // may use it from their own threads and always see what was last saved.
@@ -23,7 +25,26 @@ public:
     // False when the file cannot be written.
     bool SetPersonalCams(int value);
 
+    // "WindowPos"/"Top", "Left", "Height": where the main window was when it was last closed; each
+    // value missing or unreadable is nothing, and the window keeps its current one.
+    struct WindowPos {
+        std::optional<int> Top;
+        std::optional<int> Left;
+        std::optional<int> Height;
+    };
+    WindowPos WindowPosition() const;
+    bool SetWindowPosition(int top, int left, int height);
+
+    // "Unit"/"ID": the identifier of the device identified last, empty when none ever was.
+    QString UnitId() const;
+    bool SetUnitId(const QString& id);
+
+    // "Message"/name: whether the server notice of that name is still shown (absent: yes).
+    bool ShowNotice(const QString& name) const;
+    bool DismissNotice(const QString& name);
+
 private:
+    std::optional<int> ReadOptionalInt(const QString& key) const;
     int ReadInt(const QString& key, int fallback) const;
     bool Write(const QString& key, const QVariant& value);
 

@@ -1,15 +1,28 @@
 #include "device/VigilnavPelkor.h"
 
 #include "device/EepromRules.h"
+#include "serial/WireTrace.h"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace {
 // Images of 256 bytes or more travel with 16-bit start and count ("*u", "*t").
 constexpr uint16_t WideTransfer = 256;
 constexpr uint8_t FromDevice = 0;
 } // namespace
+
+void TVigilPelkor::MaskPinInTrace(bool sent, size_t imageStart)
+{
+    if (!Trace)
+        return;
+    const size_t pin = imageStart + offsetof(EEPROM_data, pin);
+    if (sent)
+        Trace->MaskSent(pin, sizeof(EEPROM_data::pin));
+    else
+        Trace->MaskReceived(pin, sizeof(EEPROM_data::pin));
+}
 
 bool TVigilPelkor::LoadPelkorEE(bool Checksum)
 {
@@ -29,7 +42,11 @@ bool TVigilPelkor::LoadPelkorEE(bool Checksum, uint8_t source, const uint8_t* bu
             AddPelkor16int(0);
             AddPelkor16int(eepromsize);
         }
-        if (!SendCommand() || ReceiveData(eepromsize + 1u) == 0)
+        if (!SendCommand())
+            return false;
+        // The image comes first in the answer.
+        MaskPinInTrace(false, 0);
+        if (ReceiveData(eepromsize + 1u) == 0)
             return false;
         if (!GetPelkorAckNack(true, false, false, InBuffer[eepromsize]))
             return false;
@@ -58,11 +75,13 @@ bool TVigilPelkor::SavePelkorEE()
         AddPelkorCommand('f');
         AddPelkorChar(0);
         AddPelkorChar(static_cast<uint8_t>(eepromsize));
+        MaskPinInTrace(true, UtBufferPtr);
         AddPelkorData(PelkorEE._byte().data(), eepromsize);
     } else {
         AddPelkorCommand('t');
         AddPelkor16int(0);
         AddPelkor16int(PelkorImageSize);
+        MaskPinInTrace(true, UtBufferPtr);
         AddPelkorData(PelkorEE._byte().data(), PelkorImageSize);
     }
     if (!SendCommand())

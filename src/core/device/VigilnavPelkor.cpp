@@ -12,10 +12,17 @@ void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
         Port->ClosePort();
     Installation = installation;
     Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
+    Port->Trace = Trace;
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;
     OperatingSystem = Port->OperatingSystem;
     WebServer = Installation.WebServer;
+}
+
+void TVigilPelkor::SetTrace(std::shared_ptr<WireTrace> trace)
+{
+    Trace = std::move(trace);
+    Port->Trace = Trace;
 }
 
 TVigilPelkor::~TVigilPelkor()

@@ -69,6 +69,9 @@ public:
     // the log, once per device object, with how to enable it (device/LatencyAdvice.cpp).
     void AdviseOnLatency();
     bool LatencyAdviceGiven = false;
+    // The wire trace every port of this device object writes to; null for none.
+    std::shared_ptr<class WireTrace> Trace;
+    void SetTrace(std::shared_ptr<class WireTrace> trace);
 
     // ---- Command framing and acknowledgement (device/) ----
     static constexpr uint8_t ACK = 0x06;
@@ -203,6 +206,13 @@ public:
     // source 0 reads the device ("&J"); any other source takes eepromsize bytes from buffer.
     bool LoadVigilnavEE(uint8_t source, const uint8_t* buffer);
     bool SaveVigilnavEE();
+
+private:
+    // The owner's PIN inside a settings image never reaches the wire trace: the image starts
+    // imageStart bytes into the next frame in that direction.
+    void MaskPinInTrace(bool sent, size_t imageStart);
+
+public:
     // ---- end of EEPROM images ----
 
     // ---- Flash block access and flash area map (flash/) ----
@@ -424,6 +434,11 @@ private:
 
 public:
     // ---- end of GNSS ----
+    // ---- Firmware age check (firmware/) ----
+    // Asks the vendor's server whether this Pelkor's firmware is acceptable: 1 yes, 0 no,
+    // -1 not a Pelkor, -2 no REST connection, -3 the call failed.
+    int32_t CheckPelkorFirmwareVersion();
+    // ---- end of firmware age check ----
 
     // ---- Capability flags and geometry, set by every attach ----
     bool IsConnected = false;

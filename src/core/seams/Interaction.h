@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TVigilPelkor;
@@ -53,6 +55,19 @@ struct PinDialogResult {
     bool speedStatistics = false;
     uint16_t newPin = 0;
 };
+// ---- Start-up checks: the new-version window and the notice window ----
+// One server notice as the start-up checks fetched it.
+struct ServerNotice {
+    QString Name;       // the name the control file gives
+    QString Address;    // where it was fetched from
+    bool IsText = true; // a name ending in ".txt" (exactly) is plain text, anything else a web page
+    QByteArray Content; // as served
+};
+
+// Fetches the new program and hands it to the desktop's opener; called by the new-version window
+// when the user asks for it, with the window's own progress bar as progress (done, total).
+using NewVersionDownload = std::function<void(const std::function<void(qint64, qint64)>& progress)>;
+// ---- end of start-up checks ----
 
 class Interaction {
 public:
@@ -85,4 +100,11 @@ public:
     // "Spara gjorda inställningar", with the editor holding what is to be saved.
     virtual bool EditPelkorSettings(PelkorSettingsEditor& editor) = 0;
     virtual bool EditVigilnavSettings(VigilnavSettingsEditor& editor) = 0;
+    // ---- Start-up checks: the new-version window (TNewVersionForm) and the notice window
+    // (TNewsForm) ----
+    // A newer program exists at address; when required the user cannot go on with this one.
+    // True only when the user chose to go on ("Fortsätt ändå"); after a download the program ends.
+    virtual bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) = 0;
+    // Shows one server notice; true when the user asked not to see it again.
+    virtual bool ShowNotice(const ServerNotice& notice) = 0;
 };

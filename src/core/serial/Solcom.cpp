@@ -2,6 +2,7 @@
 
 #include "serial/ArbitrarySpeed.h"
 #include "serial/SerialAdapters.h"
+#include "serial/WireTrace.h"
 
 #include <cerrno>
 #include <chrono>
@@ -267,6 +268,8 @@ int32_t TSolcom::FillCache(int64_t TimeoutMs)
         const ssize_t n = ::read(handle, RxCache.data(), RxCache.size());
         if (n > 0) {
             RxCacheLen = static_cast<int32_t>(n);
+            if (Trace)
+                Trace->Received(RxCache.data(), static_cast<size_t>(n));
             return RxCacheLen;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -311,6 +314,8 @@ bool TSolcom::Write(uint32_t BytesToSend)
             return false;
         const ssize_t n = ::write(handle, TX_Buffer.data() + sent, BytesToSend - sent);
         if (n > 0) {
+            if (Trace)
+                Trace->Sent(TX_Buffer.data() + sent, static_cast<size_t>(n));
             sent += static_cast<uint32_t>(n);
             continue;
         }

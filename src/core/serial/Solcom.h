@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct timeouts_struct {
@@ -17,6 +18,8 @@ struct timeouts_struct {
 
 // A USB serial adapter, found under the sysfs tree of the installation settings and driven as a raw
 // 8N1 termios line with per-byte plus constant time budgets. No lock: one thread at a time.
+class WireTrace;
+
 class TSolcom {
 public:
     static constexpr uint32_t BufferSize = 8192;
@@ -57,6 +60,8 @@ public:
     std::vector<uint8_t> RX_Buffer;
     std::vector<uint8_t> TX_Buffer;
     std::vector<uint8_t> RxCache;
+    // Where every byte sent and received is also written, when a trace was asked for.
+    std::shared_ptr<WireTrace> Trace;
     int32_t RxCacheLen = 0;
     int32_t RxCachePos = 0;
     bool PortOpen = false;

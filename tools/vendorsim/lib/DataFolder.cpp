@@ -68,6 +68,27 @@ void SeedSampleData(const QString& dataFolder, const QString& webServer)
           QStringLiteral("PelkorLoader 6.21: packa upp och kör installationen enligt README.\n").toUtf8());
 }
 
+void SetControlValue(const QString& controlFile, const QString& key, const QString& value)
+{
+    QByteArray text;
+    if (QFile file(controlFile); file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QByteArray line = (key + QLatin1Char(' ') + value).toLatin1() + "\r";
+    bool replaced = false;
+    for (QByteArray& existing : lines) {
+        if (!replaced && existing.startsWith(key.toLatin1() + ' ')) {
+            existing = line;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        lines.append(line);
+    Write(controlFile, lines.join('\n') + '\n');
+}
+
 void SeedMapPage(const QString& dataFolder)
 {
     const QString path = QDir(dataFolder).filePath(QStringLiteral("map.htm"));

@@ -12,6 +12,10 @@ namespace vendorsim {
 // installation file by its full address).
 void SeedSampleData(const QString& dataFolder, const QString& webServer);
 
+// Sets KEY to value in a served control file: the first line "KEY ..." is replaced, or the line is
+// added at the end when there is none. The file stays Windows-1252 text with CR LF line ends.
+void SetControlValue(const QString& controlFile, const QString& key, const QString& value);
+
 // Writes the offline map page "map.htm" into a served folder that has none, so a folder filled by
 // other means (the demo data, say) still shows maps.
 void SeedMapPage(const QString& dataFolder);

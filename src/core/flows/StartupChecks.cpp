@@ -1,0 +1,131 @@
+#include "flows/StartupChecks.h"
+
+#include "app/ProgramVersion.h"
+#include "app/UserSettings.h"
+#include "database/ControlFiles.h"
+#include "device/VigilnavPelkor.h"
+#include "net/HttpClient.h"
+#include "seams/Interaction.h"
+#include "seams/ReportSink.h"
+#include "settings/LocaleFormat.h"
+
+#include <exception>
+
+namespace {
+
+const QString ServerMessage = QStringLiteral(
+    "Programmet kunde inte ansluta till Rurureda server. Kontrollera internetanslutning och eventuell brandvägg");
+
+// The version a key names as (major, minor), from its two hex pairs.
+std::optional<std::pair<int, int>> VersionAt(const TVigilPelkor& ab, const QString& key)
+{
+    int line = 0;
+    QString value;
+    if (!ab.FindInPelkorTxt(key, line, value))
+        return std::nullopt;
+    try {
+        int index = 0;
+        const int major = TVigilPelkor::PelkorTxtByte(index, value);
+        const int minor = TVigilPelkor::PelkorTxtByte(index, value);
+        return std::pair{major, minor};
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+bool Below(int ownMajor, int ownMinor, std::pair<int, int> version)
+{
+    return ownMajor < version.first || (ownMajor == version.first && ownMinor < version.second);
+}
+
+} // namespace
+
+std::optional<ProgramVersionCheck> CheckProgramVersion(const TVigilPelkor& ab, int ownMajor, int ownMinor)
+{
+    const auto minimum = VersionAt(ab, QStringLiteral("MIN_MAC_VER"));
+    const auto current = VersionAt(ab, QStringLiteral("CURRENT_MAC_VER"));
+    if (!minimum || !current)
+        return std::nullopt;
+    ProgramVersionCheck check;
+    check.UpdateRequired = Below(ownMajor, ownMinor, *minimum);
+    check.NewerExists = Below(ownMajor, ownMinor, *current);
+    int line = 0;
+    ab.FindInPelkorTxt(QStringLiteral("LATEST_MAC64_SOFT"), line, check.InstallerAddress);
+    return check;
+}
+
+StartupChecks::StartupChecks(TVigilPelkor& ab, ReportSink& log, Interaction& ask, UserSettings& settings,
+                             NewVersionPlace place)
+    : Device(ab)
+    , Log(log)
+    , Ask(ask)
+    , Settings(settings)
+    , Place(std::move(place))
+{
+}
+
+StartupOutcome StartupChecks::Run()
+{
+    if (!Device.LoadPelkorTxt()) {
+        Ask.ShowMessage(ServerMessage, MessageKind::Error);
+        return StartupOutcome::ServerUnreachable;
+    }
+    const std::optional<ProgramVersionCheck> version = CheckProgramVersion(Device, ProgramMajor, ProgramMinor);
+    if (!version)
+        return StartupOutcome::NoVersionKeys;
+    if (version->NewerExists || version->UpdateRequired) {
+        if (const StartupOutcome ended = OfferNewVersion(*version); ended != StartupOutcome::Ready)
+            return ended;
+    }
+    ShowNotices();
+    Log.SetBar(0, 100);
+    if (!Device.LoadLoggerIni()) {
+        Ask.ShowMessage(ServerMessage, MessageKind::Error);
+        return StartupOutcome::ServerUnreachable;
+    }
+    try {
+        Log.Log(QStringLiteral("Databasen för fartkameror är senast uppdaterad: ")
+                + FormatShortDate(Device.DatabaseDate().date()));
+    } catch (const std::exception&) {
+        // Without the date the program works all the same; the device watcher must still start.
+        Log.Log(QStringLiteral("Datumet för den senaste databasen kunde inte hämtas från servern"));
+    }
+    // The second control file's download moved the bar; the window opens with it empty.
+    Log.SetBar(0, 100);
+    return StartupOutcome::Ready;
+}
+
+StartupOutcome StartupChecks::OfferNewVersion(const ProgramVersionCheck& version)
+{
+    const NewVersionDownload download = [&](const std::function<void(qint64, qint64)>& progress) {
+        if (Device.Http != nullptr)
+            DownloadNewVersion(*Device.Http, version.InstallerAddress, Place, Ask, progress);
+    };
+    const bool goOn = Ask.OfferNewVersion(version.UpdateRequired, version.InstallerAddress, download);
+    if (version.UpdateRequired)
+        return StartupOutcome::UpdateRequired;
+    return goOn ? StartupOutcome::Ready : StartupOutcome::Ended;
+}
+
+void StartupChecks::ShowNotices()
+{
+    int line = 0;
+    QString name;
+    while (Device.FindInPelkorTxt(QStringLiteral("MESSAGE"), line, name)) {
+        if (!Settings.ShowNotice(name) || Device.Http == nullptr)
+            continue;
+        ServerNotice notice;
+        notice.Name = name;
+        notice.Address = Device.WebServer + name;
+        notice.IsText = name.endsWith(QLatin1String(".txt"));
+        try {
+            notice.Content = Device.Http->Get(notice.Address);
+        } catch (const std::exception&) {
+            continue; // a notice that cannot be fetched is skipped without a word
+        }
+        if (notice.Content.size() > LargestNotice)
+            continue;
+        if (Ask.ShowNotice(notice))
+            Settings.DismissNotice(name);
+    }
+}

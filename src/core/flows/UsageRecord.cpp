@@ -1,0 +1,28 @@
+#include "flows/UsageRecord.h"
+
+#include "app/ProgramVersion.h"
+#include "device/VigilnavPelkor.h"
+#include "server/ClientClassesUnit1.h"
+
+#include <QJsonObject>
+
+#include <exception>
+
+QString UsageRecordText(const TVigilPelkor& ab, const QString& LogString)
+{
+    return QStringList{ProgramVersionText(), ab.OperatingSystem, ab.ComputerName, ab.UserName, LogString,
+                       ab.UnitNameString,    ab.UnitVersionString, ab.MemoryTypeString, ab.Portname}
+        .join(QLatin1Char(' '));
+}
+
+void SendLog(TVigilPelkor& ab, const QString& LogString)
+{
+    if (ab.Rest == nullptr)
+        return;
+    try {
+        TServerMethods1Client client(ab.Rest);
+        client.Log(QJsonObject{{QStringLiteral("log"), UsageRecordText(ab, LogString)}});
+    } catch (const std::exception&) {
+        // The record is a courtesy to the vendor; a failure changes nothing for the user.
+    }
+}

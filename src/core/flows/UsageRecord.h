@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class TVigilPelkor;
+
+// The one-line usage record the vendor's server receives for every identified device: the
+// program's version, the computer, the user, LogString (the device identifier), the device's
+// name, version and memory, and the port.
+QString UsageRecordText(const TVigilPelkor& ab, const QString& LogString);
+
+// Sends the usage record through the REST method "Log". Nothing is reported: without a REST
+// connection, or when the call fails, the record is simply not sent.
+void SendLog(TVigilPelkor& ab, const QString& LogString);

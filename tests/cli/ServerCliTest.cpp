@@ -1,0 +1,137 @@
+#include "VendorFixture.h"
+
+#include "DeviceEmulator.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// pelkorloader-cli against the vendor's stand-in (and an emulated device where one is needed).
+class ServerCli : public ::testing::Test {
+protected:
+    ServerCli()
+    {
+        vendor.Serve(QStringLiteral("logger.txt"), "PELKOR_FW 500\r\nPELKOR_GPRS_FW 510\r\nVIGILNAV_FW 259\r\n");
+        Control(QStringLiteral("0615"), QStringLiteral("0615"));
+    }
+
+    void Control(const QString& minimum, const QString& current, const QByteArray& more = {})
+    {
+        vendor.Serve(QStringLiteral("pelkor.txt"),
+                     QStringLiteral("MIN_MAC_VER %1\r\nCURRENT_MAC_VER %2\r\nLATEST_MAC64_SOFT %3\r\n")
+                             .arg(minimum, current, vendor.Url(QStringLiteral("PelkorLoader-6.22.pkg")))
+                             .toLatin1()
+                         + more);
+    }
+
+    CliResult Run(const QString& command, const QString& extraInstallation = {})
+    {
+        const QString installation = dir.filePath(QStringLiteral("installation.ini"));
+        QFile file(installation);
+        file.open(QIODevice::WriteOnly);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write((vendor.Server().InstallationIni() + QLatin1Char('\n') + extraInstallation).toUtf8());
+        file.close();
+        QProcess cli;
+        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
+                  {QStringLiteral("--installation"), installation, QStringLiteral("--settings"), Settings(), command});
+        if (!cli.waitForFinished(60000)) {
+            cli.kill();
+            cli.waitForFinished();
+            return {};
+        }
+        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    QString Settings() const { return dir.filePath(QStringLiteral("PelkorLoader.ini")); }
+
+    VendorFixture vendor;
+    QTemporaryDir dir;
+};
+
+TEST_F(ServerCli, CheckServerReportsTheVersionMatrixWithItsExitCodes)
+{
+    const QString address = vendor.Url(QStringLiteral("PelkorLoader-6.22.pkg"));
+    const struct {
+        QString minimum, current;
+        int exitCode;
+        QString versionLine; // empty: none
+    } cases[] = {
+        {QStringLiteral("0615"), QStringLiteral("0615"), 0, {}},
+        {QStringLiteral("0615"), QStringLiteral("0616"), 0, QStringLiteral("En ny programversion finns tillgänglig: ") + address},
+        {QStringLiteral("0616"), QStringLiteral("0616"), 1,
+         QStringLiteral("Programmet måste uppdateras: den nya versionen finns på ") + address},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.minimum + QLatin1Char('/') + c.current).toStdString());
+        Control(c.minimum, c.current);
+        const CliResult result = Run(QStringLiteral("check-server"));
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_EQ(result.out.contains(QStringLiteral("En ny programversion")) || result.out.contains(QStringLiteral("måste uppdateras")),
+                  !c.versionLine.isEmpty());
+        if (!c.versionLine.isEmpty()) {
+            EXPECT_TRUE(result.out.contains(c.versionLine)) << result.out.toStdString();
+        }
+        EXPECT_EQ(result.out.contains(QStringLiteral("Databasen för fartkameror är senast uppdaterad: ")), c.exitCode == 0);
+    }
+}
+
+TEST_F(ServerCli, CheckServerPrintsNoticesAndTheSecondControlFile)
+{
+    Control(QStringLiteral("0615"), QStringLiteral("0615"), "MESSAGE info.txt\r\nMESSAGE nyheter.htm\r\nMESSAGE borta.txt\r\n");
+    vendor.Serve(QStringLiteral("info.txt"), "V\xe4lkommen!\r\n");
+    vendor.Serve(QStringLiteral("nyheter.htm"), "<h1>Nyheter</h1>");
+    const CliResult result = Run(QStringLiteral("check-server"));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Information från Solvarp AB (info.txt):\nVälkommen!\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Information från Solvarp AB: ") + vendor.Url(QStringLiteral("nyheter.htm"))));
+    EXPECT_FALSE(result.out.contains(QStringLiteral("borta.txt")));
+    EXPECT_TRUE(result.out.contains(QStringLiteral("logger.txt: lägsta firmwareversioner PELKOR_FW 500, PELKOR_GPRS_FW 510, VIGILNAV_FW 259")));
+}
+
+TEST_F(ServerCli, CheckServerFailuresAreClear)
+{
+    Control(QStringLiteral("0615"), QStringLiteral("0615"));
+    QFile::remove(vendor.Server().DataFolder() + QStringLiteral("/logger.txt"));
+    CliResult result = Run(QStringLiteral("check-server"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Programmet kunde inte ansluta till Rurureda server"))) << result.err.toStdString();
+
+    vendor.Serve(QStringLiteral("pelkor.txt"), "CURRENT_MAC_VER 0615\r\n");
+    result = Run(QStringLiteral("check-server"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("MIN_MAC_VER"))) << result.err.toStdString();
+}
+
+TEST_F(ServerCli, IdentifyLeavesExactlyOneUsageRecordAndRemembersTheDevice)
+{
+    devicesim::DeviceEmulator emulator;
+    const CliResult result = Run(QStringLiteral("identify"), emulator.InstallationIni());
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral(", ID: 0x0012345678ABCDEF"))) << result.out.toStdString();
+
+    const auto calls = vendor.CallsTo(QStringLiteral("/api/Server.dll/datasnap/rest/TServerMethods1/\"Log\""));
+    ASSERT_EQ(calls.size(), 1);
+    const QString record = QJsonDocument::fromJson(calls[0].Body).object().value(QLatin1String("log")).toString();
+    EXPECT_TRUE(record.startsWith(QStringLiteral("PelkorLoader 6.21 260728 Linux "))) << record.toStdString();
+    EXPECT_TRUE(record.contains(QStringLiteral(" 0x0012345678ABCDEF "))) << record.toStdString();
+    EXPECT_EQ(QSettings(Settings(), QSettings::IniFormat).value(QStringLiteral("Unit/ID")).toString(),
+              QStringLiteral("0x0012345678ABCDEF"));
+    // Pelkor 2.1 (513) against PELKOR_FW 500 and a server that accepts it: no warning.
+    EXPECT_FALSE(result.err.contains(QStringLiteral("för gammal")));
+}
+
+} // namespace

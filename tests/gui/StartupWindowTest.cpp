@@ -1,0 +1,325 @@
+#include "LogView.h"
+#include "MainUnit.h"
+#include "NewVersionForm.h"
+#include "NewsForm.h"
+
+#include "EmulatorFixture.h"
+#include "VendorFixture.h"
+
+#include "settings/LocaleFormat.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Generous = 30000;
+
+QByteArray ControlFile(const QString& minimum, const QString& current, const QStringList& messages = {})
+{
+    QString text = QStringLiteral("MIN_MAC_VER %1\r\nCURRENT_MAC_VER %2\r\nLATEST_MAC64_SOFT https://127.0.0.1:1/ny.pkg\r\n")
+                       .arg(minimum, current);
+    for (const QString& name : messages)
+        text += QStringLiteral("MESSAGE %1\r\n").arg(name);
+    return text.toLatin1();
+}
+
+QList<QPushButton*> AllButtons(const TMainForm& form)
+{
+    return {form.Button_UpdateDatabase, form.Button_Settings,         form.Button_UpdateFirmware,
+            form.Button_Information,    form.Button_ListLogg,         form.Button_ResetInformation,
+            form.Button_DeleteLogg,     form.Button_Extra_SpeedCams};
+}
+
+bool NoneEnabled(const TMainForm& form)
+{
+    for (const QPushButton* button : AllButtons(form))
+        if (button->isEnabled())
+            return false;
+    return true;
+}
+
+// Answers whatever dialog opens with `answer`, and records each one's kind and text.
+class DialogAnswerer : public QObject {
+public:
+    explicit DialogAnswerer(std::function<void(QWidget*)> answerWith)
+        : answer(std::move(answerWith))
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible() || seen.contains(window))
+                    continue;
+                if (qobject_cast<QMessageBox*>(window) || qobject_cast<TNewsForm*>(window)
+                    || qobject_cast<TNewVersionForm*>(window)) {
+                    seen << window;
+                    if (auto* box = qobject_cast<QMessageBox*>(window))
+                        shown << QStringLiteral("meddelande: ") + box->text();
+                    else if (auto* news = qobject_cast<TNewsForm*>(window))
+                        shown << (news->Memo1->isVisible() ? QStringLiteral("text: ") + news->Memo1->toPlainText().trimmed()
+                                                           : QStringLiteral("webb"));
+                    else
+                        shown << QStringLiteral("ny version");
+                    answer(window);
+                    return;
+                }
+            }
+        });
+        timer.start(20);
+    }
+    // A window that is shown again (the notice window serves every notice) counts anew.
+    void Forget(QWidget* window) { seen.removeAll(window); }
+
+    QStringList shown;
+
+private:
+    std::function<void(QWidget*)> answer;
+    QTimer timer;
+    QList<QWidget*> seen;
+};
+
+void ClickOk(QWidget* window)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        box->button(QMessageBox::Ok)->click();
+    else if (auto* news = qobject_cast<TNewsForm*>(window))
+        news->OK->click();
+}
+
+} // namespace
+
+class StartupWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithoutADeviceThenFindsRemembersAndLosesIt();
+    void serverDownShowsTheMessageAndEndsTheProgram();
+    void newVersionWindowGoesOnOnlyWhenAllowed();
+    void noticesShowInTheirKindAndADismissedOneStaysAway();
+    void stoppingTheWatcherWhileItWaitsForTheWindowDoesNotHang();
+    void geometryIsPulledIntoTheWorkAreaAndSavedOnClose();
+
+private:
+    std::unique_ptr<VendorFixture> vendor;
+    std::unique_ptr<QTemporaryDir> home;
+    QString settingsFile;
+
+    std::unique_ptr<TMainForm> Window(const InstallationSettings& installation, bool startupChecks = true)
+    {
+        auto form = std::make_unique<TMainForm>(installation, MainFormOptions{settingsFile, startupChecks});
+        form->show();
+        return form;
+    }
+};
+
+void StartupWindowTest::init()
+{
+    vendor = std::make_unique<VendorFixture>();
+    home = std::make_unique<QTemporaryDir>();
+    settingsFile = home->filePath(QStringLiteral("PelkorLoader.ini"));
+    vendor->Serve(QStringLiteral("logger.txt"), "PELKOR_FW 500\r\n");
+    vendor->Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0615")));
+}
+
+void StartupWindowTest::cleanup()
+{
+    vendor.reset();
+    home.reset();
+}
+
+void StartupWindowTest::startsWithoutADeviceThenFindsRemembersAndLosesIt()
+{
+    devicesim::DeviceEmulator emulator;
+    emulator.Unplug();
+    DialogAnswerer dialogs(ClickOk);
+    const InstallationSettings installation = WithDeviceRoots(vendor->Installation(), emulator);
+    auto form = Window(installation);
+    QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
+
+    QTRY_COMPARE_WITH_TIMEOUT(form->Label1->text(), QStringLiteral("Ej ansluten"), Generous);
+    QVERIFY(NoneEnabled(*form));
+    QCOMPARE(form->Memo1->Line(form->Memo1->LineCount() - 1),
+             QStringLiteral("Databasen för fartkameror är senast uppdaterad: ") + FormatShortDate(QDate(2026, 1, 10)));
+
+    emulator.Replug();
+    QTRY_VERIFY_WITH_TIMEOUT(form->Label1->text().endsWith(QStringLiteral(", ID: 0x0012345678ABCDEF")), Generous);
+    QCOMPARE(form->DeviceStatus(), DeviceStatusEnum::Attached);
+    QCOMPARE(QSettings(settingsFile, QSettings::IniFormat).value(QStringLiteral("Unit/ID")).toString(),
+             QStringLiteral("0x0012345678ABCDEF"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0x0012345678ABCDEF"));
+    QVERIFY(form->Button_UpdateDatabase->isEnabled());
+    QVERIFY(form->Button_Information->isEnabled());
+    QVERIFY(form->Button_ResetInformation->isEnabled());
+    QCOMPARE(vendor->CallsTo(QStringLiteral("/api/Server.dll/datasnap/rest/TServerMethods1/\"Log\"")).size(), 1);
+    QVERIFY(dialogs.shown.isEmpty()); // no notices, no new version, firmware new enough
+
+    emulator.Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Label1->text(), QStringLiteral("Frånkopplad"), Generous);
+    QCOMPARE(form->Memo1->LineCount(), 0);
+    QVERIFY(NoneEnabled(*form));
+    form->close();
+    form.reset();
+
+    // The next run without the device names the one seen last.
+    auto again = Window(installation);
+    QTRY_COMPARE_WITH_TIMEOUT(again->Label1->text(),
+                              QStringLiteral("Ej ansluten, senast anslutna enhet: 0x0012345678ABCDEF"), Generous);
+}
+
+void StartupWindowTest::serverDownShowsTheMessageAndEndsTheProgram()
+{
+    QFile::remove(vendor->Server().DataFolder() + QStringLiteral("/pelkor.txt"));
+    DialogAnswerer dialogs(ClickOk);
+    auto form = Window(vendor->Installation());
+    QTRY_VERIFY_WITH_TIMEOUT(form->Terminated(), Generous);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), Generous);
+    QCOMPARE(dialogs.shown, QStringList{QStringLiteral("meddelande: Programmet kunde inte ansluta till Rurureda server. "
+                                                       "Kontrollera internetanslutning och eventuell brandvägg")});
+    QVERIFY(form->Watcher() == nullptr);
+    QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
+}
+
+void StartupWindowTest::newVersionWindowGoesOnOnlyWhenAllowed()
+{
+    devicesim::DeviceEmulator emulator;
+    emulator.Unplug();
+    const InstallationSettings installation = WithDeviceRoots(vendor->Installation(), emulator);
+
+    // A newer version: all three buttons; "Fortsätt ändå" goes on.
+    vendor->Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616")));
+    bool continueEnabled = false;
+    DialogAnswerer goOn([&](QWidget* window) {
+        auto* offer = qobject_cast<TNewVersionForm*>(window);
+        QVERIFY(offer != nullptr);
+        QCOMPARE(offer->windowTitle(), QStringLiteral("Ny version tillgänglig"));
+        continueEnabled = offer->Button2->isEnabled() && offer->Button1->isEnabled() && offer->Button3->isEnabled();
+        offer->Button2->click();
+    });
+    auto form = Window(installation);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Label1->text(), QStringLiteral("Ej ansluten"), Generous);
+    QCOMPARE(goOn.shown, QStringList{QStringLiteral("ny version")});
+    QVERIFY(continueEnabled);
+    QVERIFY(!form->Terminated());
+    form.reset();
+
+    // Below the minimum "Fortsätt ändå" is disabled, and leaving the window ends the program.
+    vendor->Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0616"), QStringLiteral("0616")));
+    DialogAnswerer quit([&](QWidget* window) {
+        auto* offer = qobject_cast<TNewVersionForm*>(window);
+        continueEnabled = offer->Button2->isEnabled();
+        offer->Button3->click();
+    });
+    auto required = Window(installation);
+    QTRY_VERIFY_WITH_TIMEOUT(required->Terminated(), Generous);
+    QVERIFY(!continueEnabled);
+    QCOMPARE(required->Label1->text(), QStringLiteral("Initierar..."));
+}
+
+void StartupWindowTest::noticesShowInTheirKindAndADismissedOneStaysAway()
+{
+    devicesim::DeviceEmulator emulator;
+    emulator.Unplug();
+    const InstallationSettings installation = WithDeviceRoots(vendor->Installation(), emulator);
+    vendor->Serve(QStringLiteral("pelkor.txt"),
+                  ControlFile(QStringLiteral("0615"), QStringLiteral("0615"),
+                              {QStringLiteral("info.txt"), QStringLiteral("saknas.txt"), QStringLiteral("VIKTIGT.TXT")}));
+    vendor->Serve(QStringLiteral("info.txt"), "V\xe4lkommen till PelkorLoader\r\n");
+    vendor->Serve(QStringLiteral("VIKTIGT.TXT"), "<html><body><h1>Viktigt</h1></body></html>");
+
+    DialogAnswerer* answerer = nullptr;
+    auto first = std::make_unique<DialogAnswerer>([&](QWidget* window) {
+        auto* news = qobject_cast<TNewsForm*>(window);
+        QVERIFY(news != nullptr);
+        QCOMPARE(news->windowTitle(), QStringLiteral("Information från Solvarp AB"));
+        news->CheckBox1->setChecked(news->Memo1->isVisible()); // the text notice is dismissed
+        answerer->Forget(window);
+        news->OK->click();
+    });
+    answerer = first.get();
+    auto form = Window(installation);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Label1->text(), QStringLiteral("Ej ansluten"), Generous);
+    QCOMPARE(first->shown, (QStringList{QStringLiteral("text: Välkommen till PelkorLoader"),
+                                       QStringLiteral("webb")}));
+    form.reset();
+    first.reset(); // only the next run's answerer may answer now
+
+    DialogAnswerer second([&](QWidget* window) {
+        answerer->Forget(window);
+        ClickOk(window);
+    });
+    answerer = &second;
+    auto again = Window(installation);
+    QTRY_COMPARE_WITH_TIMEOUT(again->Label1->text(), QStringLiteral("Ej ansluten"), Generous);
+    QCOMPARE(second.shown, QStringList{QStringLiteral("webb")});
+}
+
+void StartupWindowTest::stoppingTheWatcherWhileItWaitsForTheWindowDoesNotHang()
+{
+    devicesim::DeviceEmulator emulator;
+    emulator.Unplug();
+    auto form = Window(WithDeviceRoots(vendor->Installation(), emulator), false);
+    form->Start();
+    // This thread serves no events now: the watcher's first hand-over stays waiting.
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->Watcher()->WaitingForHandOver() && clock.elapsed() < Generous)
+        QThread::msleep(1);
+    QVERIFY(form->Watcher()->WaitingForHandOver());
+    QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
+
+    form->Stop();
+    QCOMPARE(form->Label1->text(), QStringLiteral("Ej ansluten"));
+    QCOMPARE(form->DeviceStatus(), DeviceStatusEnum::Disconnected);
+}
+
+void StartupWindowTest::geometryIsPulledIntoTheWorkAreaAndSavedOnClose()
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        QSettings saved(settingsFile, QSettings::IniFormat);
+        saved.setValue(QStringLiteral("WindowPos/Top"), work.bottom() + 4000);
+        saved.setValue(QStringLiteral("WindowPos/Left"), work.right() + 4000);
+        saved.setValue(QStringLiteral("WindowPos/Height"), work.height() + 500);
+    }
+    auto form = Window({}, false);
+    const QRect placed(form->pos(), form->size());
+    QCOMPARE(placed.height(), std::max(work.height(), int(TMainForm::DesignHeight)));
+    QCOMPARE(placed.width(), int(TMainForm::DesignWidth));
+    QVERIFY(work.contains(placed));
+    form->resize(TMainForm::DesignWidth, TMainForm::DesignHeight + 20);
+    QTRY_COMPARE(form->height(), TMainForm::DesignHeight + 20);
+    form->close();
+    const QSettings saved(settingsFile, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("WindowPos/Height")).toInt(), TMainForm::DesignHeight + 20);
+    QCOMPARE(saved.value(QStringLiteral("WindowPos/Top")).toInt(), form->y());
+    QCOMPARE(saved.value(QStringLiteral("WindowPos/Left")).toInt(), form->x());
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    StartupWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartupWindowTest.moc"
