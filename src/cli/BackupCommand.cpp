@@ -3,21 +3,14 @@
 
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliInteraction.h"
 
-#include "flash/DeviceBackupRead.h"
-#include "flows/DeviceFrame.h"
-
-#include <QSaveFile>
+#include "flows/DeviceBackupFlow.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
 
 int backup(CliContext& context)
 {
@@ -25,34 +18,11 @@ int backup(CliContext& context)
         std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "backup FIL");
         return 2;
     }
-    const QString path = context.args.first();
     CliDevice cli(context);
-    TVigilPelkor& device = cli.ab;
-    ConsoleReportSink& sink = cli.sink;
-    DeviceBackup taken;
-    bool read = false;
-    const bool attached = cli.Run([&] {
-        return WithAttachedDevice(device, sink, DeviceFamilies{}, [&] {
-            sink.Log(QStringLiteral("Läser flashminnet..."));
-            read = ReadDeviceBackup(device, taken);
-            if (!read)
-                sink.Log(device.ErrorString);
-            return true;
-        });
-    });
-    if (!attached)
-        return 1;
-    if (!read) {
-        sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
-        return 1;
-    }
-    if (!writeFile(path, EncodeDeviceBackup(taken))) {
-        sink.Log(QStringLiteral("Kan inte skriva filen ") + path);
-        sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
-        return 1;
-    }
-    sink.Log(QStringLiteral("Säkerhetskopian är sparad i ") + path);
-    return 0;
+    CliAnswers answers;
+    answers.yes = context.yes;
+    CliInteraction ask(answers, isatty(STDIN_FILENO) != 0);
+    return cli.Run([&] { return BackupDeviceFlow(cli.ab, cli.sink, ask, context.args.first()); }) ? 0 : 1;
 }
 
 const CliCommandRegistration registration(QStringLiteral("backup"), QStringLiteral("backup FIL"), backup);

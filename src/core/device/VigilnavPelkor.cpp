@@ -12,6 +12,7 @@ void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
         Port->ClosePort();
     Installation = installation;
     Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
+    Port->Cancel = &Cancelled;
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;
     OperatingSystem = Port->OperatingSystem;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
-// Asks the kernel for a line speed outside the standard table (termios2 with BOTHER). Kept apart
-// because the kernel's termios headers clash with the C library's <termios.h>.
-bool RequestArbitrarySpeed(int fd, uint32_t baud);
+// Sets the line's input and output speed together (termios2) and reads both back. standardCode is
+// the speed's code in the standard table, or 0 for a speed outside it (asked for as such). Both
+// directions are always set: a speed changed for output only leaves answers read at the old rate.
+// Kept apart because the kernel's termios headers clash with the C library's <termios.h>.
+bool SetLineSpeed(int fd, uint32_t baud, uint32_t standardCode);
