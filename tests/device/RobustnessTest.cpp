@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -58,4 +59,19 @@ TEST(Robustness, GarbageAnswersNeverHangARead)
     ASSERT_TRUE(d.SendCommand());
     EXPECT_EQ(d.GetVigilnavAnswer(5), -1);
     EXPECT_EQ(d.Error, -9);
+}
+
+// A device that has talked for a while, with nobody listening, has produced far more than the
+// line holds; the attach must still find its answer among (or behind) that output.
+TEST(Robustness, AttachesAfterTheDeviceChatteredWithNobodyListening)
+{
+    devicesim::EmulatorOptions chatty;
+    chatty.normalLineInterval = std::chrono::milliseconds(1);
+    EmulatedDevice dev(chatty);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // some 25 KiB of normal output
+        ASSERT_TRUE(dev.device->Connect(true, false, false, true)) << dev.device->PelkorAttachError;
+        ASSERT_TRUE(dev.device->Disconnect());
+    }
 }

@@ -31,7 +31,7 @@ bool BackupDeviceFlow(TVigilPelkor& ab, ReportSink& log, Interaction& ui, const 
         log.Log(QStringLiteral("Läser flashminnet..."));
         read = ReadDeviceBackup(ab, taken);
         if (!read)
-            reason = ab.ErrorString;
+            reason = ab.Cancelled ? QStringLiteral("Operationen avbruten av användaren") : ab.ErrorString;
         return read;
     });
     if (!attached)
