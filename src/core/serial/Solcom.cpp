@@ -1,6 +1,6 @@
 #include "serial/Solcom.h"
 
-#include "serial/ArbitrarySpeed.h"
+#include "serial/LineSpeed.h"
 #include "serial/SerialAdapters.h"
 #include "serial/WriteDrain.h"
 

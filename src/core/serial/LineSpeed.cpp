@@ -1,4 +1,4 @@
-#include "serial/ArbitrarySpeed.h"
+#include "serial/LineSpeed.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
