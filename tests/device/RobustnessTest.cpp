@@ -75,3 +75,20 @@ TEST(Robustness, AttachesAfterTheDeviceChatteredWithNobodyListening)
         ASSERT_TRUE(dev.device->Disconnect());
     }
 }
+
+// More output than the line holds, with the answer at its end: the count of waiting bytes stops
+// moving while the line is full, and what it shows then is not the end of what the device sent.
+TEST(Robustness, TheAnswerBehindAFullLineIsFound)
+{
+    EmulatedDevice dev;
+    ASSERT_TRUE(dev.Open());
+    dev.EnterCommandMode();
+    const std::vector<uint8_t> answer{'A', 'N', 'S', 'W', 'E', 'R', '!', 0x06};
+    std::vector<uint8_t> burst(20000, 'x');
+    burst.insert(burst.end(), answer.begin(), answer.end());
+    dev.emulator.SendRaw(burst);
+    TVigilPelkor& d = *dev.device;
+    ASSERT_TRUE(d.ClearRxBuffer(int32_t(answer.size())));
+    ASSERT_EQ(d.ReceiveData(uint32_t(answer.size())), int32_t(answer.size()));
+    EXPECT_EQ(std::vector<uint8_t>(d.InBuffer.begin(), d.InBuffer.begin() + answer.size()), answer);
+}
