@@ -202,9 +202,11 @@ TEST_F(UpdateDatabaseCli, AnInterruptStopsTheInstallationAndLeavesTheDeviceUsabl
     QProcess cli;
     Start(cli, {QStringLiteral("--yes"), QStringLiteral("update-database"), QStringLiteral("--personal"), QStringLiteral("keep")});
     ASSERT_TRUE(cli.waitForStarted());
-    for (int i = 0; i < 6000 && programmed() < 3 && cli.state() == QProcess::Running; ++i)
+    for (int i = 0; i < 6000 && programmed() < 1 && cli.state() == QProcess::Running; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(programmed(), 3) << cli.readAllStandardOutput().toStdString();
+    ASSERT_GE(programmed(), 1) << cli.readAllStandardOutput().toStdString();
+    // Slow enough now that the interrupt surely comes while blocks remain.
+    dev->emulator.WithState([](devicesim::DeviceState& s) { s.answerDelay = std::chrono::milliseconds(500); });
     ::kill(pid_t(cli.processId()), SIGINT);
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
