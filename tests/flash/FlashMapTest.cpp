@@ -124,7 +124,7 @@ TEST_P(FreeMemory, CountsTheRoomBelowTheLogOrTheFlashEnd)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreeMemory,
     testing::Values(FreeCase{"WithLog", {{1, 1000, 1999, 0}, {0, 200, 499, 3}}, 500, 499},
-                    FreeCase{"WithoutLog", {{2, 0, 99, 0}}, 100, 4325275},
+                    FreeCase{"WithoutLog", {{2, 162, 299, 0}}, 300, 4325075},
                     FreeCase{"EndsAtTopMinus2", {{0, 200, 998, 0}, {1, 1000, 1999, 0}}, 999, 0}),
     [](const testing::TestParamInfo<FreeCase>& p) { return p.param.name; });
 
