@@ -7,17 +7,14 @@
 
 #include "flows/DeviceBackupFlow.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 int backup(CliContext& context)
 {
-    if (context.args.size() != 1) {
-        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "backup FIL");
-        return 2;
-    }
+    if (context.args.size() != 1)
+        return UsageError(QStringLiteral("backup"));
     CliDevice cli(context);
     CliAnswers answers;
     answers.yes = context.yes;

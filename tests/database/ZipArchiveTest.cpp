@@ -104,7 +104,7 @@ namespace {
 
 QByteArray Fixture(const char* name)
 {
-    QFile file(QStringLiteral(TEST_AREA_DIR "/fixtures/") + QString::fromLatin1(name));
+    QFile file(QStringLiteral(PELKOR_SOURCE_DIR "/tests/database/fixtures/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -1,16 +1,36 @@
 #include "device/VigilnavPelkor.h"
 
+#include <utility>
+
 namespace {
 constexpr uint8_t DivisorFor9600 = 0x33;
 constexpr uint8_t DivisorFor4800 = 0x67;
+
+// The detach finishes its own exchange also after a cancellation: its bytes must have left the
+// line before the speed changes back. The write budget still bounds every wait for them.
+class DrainsIgnoreCancel {
+public:
+    explicit DrainsIgnoreCancel(TSolcom& port)
+        : Port(port)
+        , Cancel(std::exchange(port.Cancel, nullptr))
+    {
+    }
+    ~DrainsIgnoreCancel() { Port.Cancel = Cancel; }
+    DrainsIgnoreCancel(const DrainsIgnoreCancel&) = delete;
+    DrainsIgnoreCancel& operator=(const DrainsIgnoreCancel&) = delete;
+
+private:
+    TSolcom& Port;
+    const std::atomic<bool>* Cancel;
+};
 } // namespace
 
 bool TVigilPelkor::RestoreOldVigilnavSpeed()
 {
     SendVigilnavDivisor(init_bps == 4800 ? DivisorFor4800 : DivisorFor9600);
-    WaitMs(200);
+    SettleMs(200);
     Port->Baudrate(init_bps);
-    WaitMs(200);
+    SettleMs(200);
     ClearReceiveBuffer();
     D18 identity;
     if (ReadVigilnavIdentity(identity) && identity.VerLo == Vigilnav_Type.VerLo && identity.VerHi == Vigilnav_Type.VerHi
@@ -26,13 +46,14 @@ bool TVigilPelkor::Disconnect()
 {
     if (!IsConnected)
         return true;
+    const DrainsIgnoreCancel finishExchange{*Port};
     if (IsPelkor) {
         AddPelkorCommand('b');
         SendCommand();
-        WaitMs(100);
+        SettleMs(100);
     }
     if (IsVigilnav) {
-        WaitMs(100);
+        SettleMs(100);
         if (Port->ftdi && !RestoreOldVigilnavSpeed())
             return false;
         AddVigilnavCommand('D');
@@ -41,7 +62,7 @@ bool TVigilPelkor::Disconnect()
             Port->ClosePort();
             return false;
         }
-        WaitMs(500);
+        SettleMs(500);
     }
     LastPortname = IsPelkor || IsVigilnav ? Portname : QString();
     Portname.clear();
@@ -49,6 +70,6 @@ bool TVigilPelkor::Disconnect()
     if (!Port->ClosePort())
         return false;
     if (IsVigilnav)
-        WaitMs(250);
+        SettleMs(250);
     return true;
 }
