@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -84,8 +85,8 @@ TEST(Robustness, TheAnswerBehindAFullLineIsFound)
     ASSERT_TRUE(dev.Open());
     dev.EnterCommandMode();
     const std::vector<uint8_t> answer{'A', 'N', 'S', 'W', 'E', 'R', '!', 0x06};
-    std::vector<uint8_t> burst(20000, 'x');
-    burst.insert(burst.end(), answer.begin(), answer.end());
+    std::vector<uint8_t> burst(20000 + answer.size(), 'x');
+    std::copy(answer.begin(), answer.end(), burst.end() - std::ptrdiff_t(answer.size()));
     dev.emulator.SendRaw(burst);
     TVigilPelkor& d = *dev.device;
     ASSERT_TRUE(d.ClearRxBuffer(int32_t(answer.size())));
