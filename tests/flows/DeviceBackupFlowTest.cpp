@@ -2,6 +2,7 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "FlashMemory.h"
 #include "QtPrinters.h"
 #include "RecordingSink.h"
 
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -85,6 +90,38 @@ TEST(BackupFlow, StoresTheSettingsMemoryAsTheDeviceSentIt)
     const std::vector<uint8_t> eeprom = run.DeviceEeprom();
     ASSERT_EQ(eeprom.size(), 128u);
     EXPECT_EQ(backup.Eeprom, QByteArray(reinterpret_cast<const char*>(eeprom.data()), qsizetype(eeprom.size())));
+}
+
+// Unplugged while the flash is read: the reason logged is the read's, not what the detach on the
+// vanished port reports after it.
+TEST(BackupFlow, AnUnplugMidReadLogsTheReadsOwnReason)
+{
+    BackupRun run;
+    std::atomic<int> reads{0};
+    std::atomic<bool> stalled{false};
+    run.dev.emulator.SetCommand('e', devicesim::ArgLayout::Fixed(6), [&](devicesim::DeviceState& s, const devicesim::CommandArgs& a) {
+        const auto& bytes = devicesim::Flash(s).bytes;
+        const auto from = bytes.begin() + a.Le24(0);
+        devicesim::Answer answer = devicesim::Answer::Ack({from, from + a.Le24(3)});
+        if (++reads == 4) {
+            answer.delay = std::chrono::milliseconds(3000); // the plug is pulled while it waits
+            stalled = true;
+        }
+        return answer;
+    });
+    std::thread unplug([&] {
+        for (int i = 0; i < 3000 && !stalled; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run.dev.emulator.Unplug();
+    });
+    EXPECT_FALSE(run.Run());
+    unplug.join();
+    ASSERT_TRUE(stalled);
+    ASSERT_GE(run.log.lines.size(), 2);
+    EXPECT_EQ(run.log.lines.last(), QStringLiteral("Säkerhetskopieringen misslyckades"));
+    EXPECT_EQ(run.log.lines.at(run.log.lines.size() - 2), QStringLiteral("Timeout, ingen inkommande data"));
+    EXPECT_FALSE(QFile::exists(run.path));
 }
 
 } // namespace
