@@ -3,55 +3,23 @@
 
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "CliInteraction.h"
 
-#include "flash/DeviceBackupRead.h"
-#include "flows/DeviceFrame.h"
+#include "flows/DeviceBackupFlow.h"
 
-#include <QSaveFile>
-
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
 int backup(CliContext& context)
 {
-    if (context.args.size() != 1) {
+    if (context.args.size() != 1)
         return UsageError(QStringLiteral("backup"));
-    }
-    const QString path = context.args.first();
     CliDevice cli(context);
-    TVigilPelkor& device = cli.ab;
-    ConsoleReportSink& sink = cli.sink;
-    DeviceBackup taken;
-    bool read = false;
-    const bool attached = cli.Run([&] {
-        return WithAttachedDevice(device, sink, DeviceFamilies{}, [&] {
-            sink.Log(QStringLiteral("Läser flashminnet..."));
-            read = ReadDeviceBackup(device, taken);
-            if (!read)
-                sink.Log(device.ErrorString);
-            return true;
-        });
-    });
-    if (!attached)
-        return 1;
-    if (!read) {
-        sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
-        return 1;
-    }
-    if (!writeFile(path, EncodeDeviceBackup(taken))) {
-        sink.Log(QStringLiteral("Kan inte skriva filen ") + path);
-        sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
-        return 1;
-    }
-    sink.Log(QStringLiteral("Säkerhetskopian är sparad i ") + path);
-    return 0;
+    CliAnswers answers;
+    answers.yes = context.yes;
+    CliInteraction ask(answers, isatty(STDIN_FILENO) != 0);
+    return cli.Run([&] { return BackupDeviceFlow(cli.ab, cli.sink, ask, context.args.first()); }) ? 0 : 1;
 }
 
 const CliCommandRegistration registration(QStringLiteral("backup"), QStringLiteral("backup FIL"), backup);

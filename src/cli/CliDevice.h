@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleReportSink.h"
+#include "InterruptCancels.h"
 
 #include "device/VigilnavPelkor.h"
 #include "flows/VendorClients.h"
@@ -20,6 +21,9 @@ struct CliDevice {
     ConsoleReportSink sink;
     TVigilPelkor ab;
     VendorClients clients;
+    // Ctrl-C, a hang-up or a termination request stops the device work at its next block boundary
+    // (and the transfers with it) instead of ending the process mid-exchange.
+    InterruptCancels interrupts{ab.Cancelled};
 
     // Runs a flow: true when it ended with its success line. An error escaping it becomes the
     // one line the window program would log.

@@ -253,3 +253,30 @@ TEST(InstallDatabase, RefusalsNameTheirReason)
         EXPECT_TRUE(std::equal(image.begin(), image.end(), d.DatabaseList[0].buffer.begin())) << c.name;
     }
 }
+
+// A refusal found by the final image check must come before the settings memory is stamped:
+// otherwise the device claims a database it never got.
+TEST(InstallDatabase, AnImageTheFinalCheckRefusesLeavesTheDeviceUntouched)
+{
+    DeviceRig rig(Pelkor128());
+    rig.ServeControlFile(DemoPelkorTxt({Unit128}));
+    rig.vendor.Serve(ArchivePath, Archive(GeneratePelkorImage(SmallSpec())));
+    ASSERT_TRUE(rig.Attach());
+    ASSERT_TRUE(rig.d->DownloadDatabaseList(true, 0x42));
+    const std::vector<uint8_t> eepromBefore = rig.dev->emulator.WithState([](devicesim::DeviceState& s) {
+        return devicesim::Identity(s).eeprom;
+    });
+    const size_t commandsBefore = rig.dev->emulator.WithState([](devicesim::DeviceState& s) { return s.received.size(); });
+    // A position the image check refuses (too close to 0/0).
+    rig.d->PersonalCamList = {KameraPosToFileRecord({0.5f, 0.5f, 50, 0x31}, QDateTime(QDate(2026, 5, 1), QTime(8, 0)))};
+    rig.d->NumPC = 1;
+    EXPECT_FALSE(rig.d->InstallDatabase(0, true, 0));
+    const auto written = rig.dev->emulator.WithState([&](devicesim::DeviceState& s) {
+        std::string letters;
+        for (size_t i = commandsBefore; i < s.received.size(); ++i)
+            letters += char(s.received[i].front());
+        return letters;
+    });
+    EXPECT_EQ(written.find_first_of("ftd"), std::string::npos) << written;
+    EXPECT_EQ(rig.dev->emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; }), eepromBefore);
+}

@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 std::array<uint8_t, 4> Bytes(const Pic32& p)
@@ -108,4 +110,22 @@ TEST(TimeStamp, ImpossibleFieldsFail)
     };
     for (const TimeStamp& ts : bad)
         EXPECT_THROW(TimeStampToDateTime(ts), TimeStampError);
+}
+
+// Whatever finite float the program holds must survive a trip through the device layout; a value
+// too small for it (a subnormal) is stored as zero.
+TEST(Pic32, EveryFiniteFloatReadsBack)
+{
+    std::mt19937 random(11);
+    std::vector<float> values{1e-40f, -1e-40f, std::numeric_limits<float>::denorm_min(), 60.0f};
+    for (int i = 0; i < 200000; ++i) {
+        const float v = std::bit_cast<float>(static_cast<uint32_t>(random()));
+        if (std::isfinite(v))
+            values.push_back(v);
+    }
+    for (const float v : values) {
+        float back = 0.0f;
+        ASSERT_NO_THROW(back = Pic32ToFloat(FloatToPic32(v))) << v;
+        ASSERT_EQ(back, std::fpclassify(v) == FP_SUBNORMAL ? 0.0f : v) << v;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "ZipWriter.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -96,4 +98,95 @@ TEST(ZipArchive, InflationIsCappedWhileItRuns)
     ASSERT_TRUE(zip.Open(full));
     EXPECT_TRUE(zip.ExtractInto(0, dest.data(), MaxUnpackedMemberSize, length));
     EXPECT_EQ(length, MaxUnpackedMemberSize);
+}
+
+namespace {
+
+QByteArray Fixture(const char* name)
+{
+    QFile file(QStringLiteral(PELKOR_SOURCE_DIR "/tests/database/fixtures/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text both fixture writers were given as DB_1_2.bin.
+QByteArray FixtureMember()
+{
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("rad %1: fartkamera %2\n").arg(i).arg(i * 7 % 101).toUtf8();
+    return text;
+}
+
+void PutLe32(QByteArray& d, qsizetype at, uint64_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        d[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+void PutLe64(QByteArray& d, qsizetype at, uint64_t v)
+{
+    PutLe32(d, at, v & 0xFFFFFFFFu);
+    PutLe32(d, at + 4, v >> 32);
+}
+
+} // namespace
+
+// Streaming writers put sizes and checksum after the data (a data descriptor); the local header
+// then holds zeros. Such archives are as good as any other.
+TEST(ZipArchive, ReadsArchivesWithDataDescriptorsFromRealWriters)
+{
+    for (const char* name : {"zip-stream.zip", "python-stream.zip"}) {
+        const QByteArray archive = Fixture(name);
+        ASSERT_FALSE(archive.isEmpty()) << name;
+        ASSERT_EQ(archive[6] & 0x08, 0x08) << name << " should carry data descriptors";
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(archive)) << name << ": " << zip.ErrorString.toStdString();
+        const int index = zip.IndexOf(QStringLiteral("DB_1_2.bin"));
+        ASSERT_GE(index, 0) << name;
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(zip.Extract(index, out)) << name << ": " << zip.ErrorString.toStdString();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size())), FixtureMember()) << name;
+
+        // The same archive with a wrong checksum in its directory, or cut short, is still refused.
+        QByteArray badCrc = archive;
+        const qsizetype entry = badCrc.indexOf(QByteArray("PK\x01\x02", 4));
+        ASSERT_GT(entry, 0);
+        badCrc[entry + 16] = static_cast<char>(badCrc[entry + 16] ^ 0x01);
+        for (const QByteArray& damaged : {badCrc, archive.left(archive.size() - 30), archive.left(200)}) {
+            ZipArchive broken;
+            EXPECT_FALSE(broken.Open(damaged) && broken.Extract(0, out)) << name;
+            EXPECT_FALSE(broken.ErrorString.isEmpty()) << name;
+        }
+    }
+}
+
+// An empty archive whose comment carries a fake Zip64 end record, its locator and a second end
+// record: libzip goes by the real end record; nothing may follow the fake directory offset.
+TEST(ZipArchive, AFakeZip64RecordInTheCommentIsNotFollowed)
+{
+    QByteArray archive(120, '\0');
+    PutLe32(archive, 0, 0x06054b50);
+    archive[20] = 98; // the comment: the rest of the archive
+    const qsizetype z64 = 22;
+    PutLe32(archive, z64, 0x06064b50);
+    PutLe64(archive, z64 + 4, 44);
+    PutLe64(archive, z64 + 24, 1);
+    PutLe64(archive, z64 + 32, 1);
+    PutLe64(archive, z64 + 40, 46);
+    PutLe64(archive, z64 + 48, ~uint64_t{0} - 9);
+    const qsizetype locator = z64 + 56;
+    PutLe32(archive, locator, 0x07064b50);
+    PutLe64(archive, locator + 8, z64);
+    PutLe32(archive, locator + 16, 1);
+    const qsizetype fakeEnd = locator + 20;
+    PutLe32(archive, fakeEnd, 0x06054b50);
+    for (qsizetype at : {fakeEnd + 8, fakeEnd + 10})
+        archive[at] = archive[at + 1] = '\xFF';
+    PutLe32(archive, fakeEnd + 12, 0xFFFFFFFFu);
+    PutLe32(archive, fakeEnd + 16, 0xFFFFFFFFu);
+    ASSERT_EQ(fakeEnd + 22, archive.size());
+
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(archive)) << zip.ErrorString.toStdString();
+    EXPECT_EQ(zip.Count(), 0);
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -58,4 +60,36 @@ TEST(Robustness, GarbageAnswersNeverHangARead)
     ASSERT_TRUE(d.SendCommand());
     EXPECT_EQ(d.GetVigilnavAnswer(5), -1);
     EXPECT_EQ(d.Error, -9);
+}
+
+// A device that has talked for a while, with nobody listening, has produced far more than the
+// line holds; the attach must still find its answer among (or behind) that output.
+TEST(Robustness, AttachesAfterTheDeviceChatteredWithNobodyListening)
+{
+    devicesim::EmulatorOptions chatty;
+    chatty.normalLineInterval = std::chrono::milliseconds(1);
+    EmulatedDevice dev(chatty);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // some 25 KiB of normal output
+        ASSERT_TRUE(dev.device->Connect(true, false, false, true)) << dev.device->PelkorAttachError;
+        ASSERT_TRUE(dev.device->Disconnect());
+    }
+}
+
+// More output than the line holds, with the answer at its end: the count of waiting bytes stops
+// moving while the line is full, and what it shows then is not the end of what the device sent.
+TEST(Robustness, TheAnswerBehindAFullLineIsFound)
+{
+    EmulatedDevice dev;
+    ASSERT_TRUE(dev.Open());
+    dev.EnterCommandMode();
+    const std::vector<uint8_t> answer{'A', 'N', 'S', 'W', 'E', 'R', '!', 0x06};
+    std::vector<uint8_t> burst(20000 + answer.size(), 'x');
+    std::copy(answer.begin(), answer.end(), burst.end() - std::ptrdiff_t(answer.size()));
+    dev.emulator.SendRaw(burst);
+    TVigilPelkor& d = *dev.device;
+    ASSERT_TRUE(d.ClearRxBuffer(int32_t(answer.size())));
+    ASSERT_EQ(d.ReceiveData(uint32_t(answer.size())), int32_t(answer.size()));
+    EXPECT_EQ(std::vector<uint8_t>(d.InBuffer.begin(), d.InBuffer.begin() + answer.size()), answer);
 }

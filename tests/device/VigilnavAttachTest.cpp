@@ -164,3 +164,39 @@ TEST(VigilnavBehindFtdiDetails, DetachThatCannotRestoreTheSpeedClosesThePort)
 }
 
 } // namespace
+
+namespace {
+
+// One garbled answer to the search's first "&A" must not outlive the attempt that found the
+// device: every later command checks Error.
+TEST(VigilnavBehindFtdiDetails, AGarbledSearchAnswerLeavesNoErrorBehind)
+{
+    ProfiledDevice dev({}, VigilnavOn(AdapterKind::Ftdi));
+    dev.emulator.CorruptAnswer(1, 0, 'G');
+    ASSERT_TRUE(dev.Attach()) << dev.device->VigilnavAttachError;
+    EXPECT_EQ(dev.device->Error, DeviceError::None);
+    EXPECT_EQ(dev.device->MemoryTypeString, QStringLiteral("24FC512")); // the flash header was read
+    EXPECT_TRUE(dev.device->SetVigilnavAddress(0)) << dev.device->ErrorString.toStdString();
+    EXPECT_TRUE(dev.device->Disconnect());
+}
+
+// Once the device was told to change speed, a failed attach puts it back at its own speed and
+// out of command mode.
+TEST(VigilnavBehindFtdiDetails, AFailureAfterTheSpeedChangeRestoresTheDevice)
+{
+    int identities = 0;
+    ProfiledDevice dev({}, VigilnavOn(AdapterKind::Ftdi));
+    dev.emulator.SetCommand('B', devicesim::ArgLayout::None(), [&identities](devicesim::DeviceState& s, const devicesim::CommandArgs&) {
+        const auto record = devicesim::Identity(s).vigilnavIdentity;
+        const size_t keep = ++identities == 2 ? 5 : record.size(); // the first answer at 250000 is cut short
+        return devicesim::Answer::Data({record.begin(), record.begin() + keep});
+    });
+    EXPECT_FALSE(dev.Attach());
+    EXPECT_EQ(dev.device->VigilnavAttachError, -4);
+    EXPECT_TRUE(dev.Detached());
+    EXPECT_EQ(dev.emulator.WithState([](devicesim::DeviceState& s) { return s.listenSpeed; }), 9600u);
+    EXPECT_FALSE(dev.emulator.WithState([](devicesim::DeviceState& s) { return s.commandMode; }));
+    EXPECT_EQ(dev.Received().back(), std::vector<uint8_t>{'D'});
+}
+
+} // namespace

@@ -51,4 +51,37 @@ TEST(DeviceBackup, RefusesTruncatedOrForeignFiles)
     EXPECT_FALSE(DecodeDeviceBackup(outside, back, error));
 }
 
+// A file the firmware update may write back must describe one flash and keep every range in it.
+TEST(DeviceBackup, RefusesRangesOutsideTheOneDeclaredFlash)
+{
+    DeviceBackup small = sample();
+    small.FlashSize = 0x1000;
+    small.FlashRanges = {{0, 0, 4}, {0x800, 4, 3}};
+    const QByteArray good = EncodeDeviceBackup(small);
+    DeviceBackup back;
+    QString error;
+    ASSERT_TRUE(DecodeDeviceBackup(good, back, error));
+
+    // Two ranges of 2 GiB each add up to nothing in 32 bits and would point past the bytes.
+    DeviceBackup wrapping = small;
+    wrapping.FlashSize = 0xFFFFFFFFu;
+    wrapping.Flash.clear();
+    QByteArray wrapped = EncodeDeviceBackup(wrapping);
+    wrapped.replace("FlashRange: 000000 000004\nFlashRange: 000800 000003", "FlashRange: 000000 80000000\nFlashRange: 000000 80000000");
+
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        // The range was checked against the first size, which a later line replaces.
+        {"size declared twice", QByteArray(good).replace("EepromBytes", "FlashSize: 16\nEepromBytes")},
+        {"lengths wrapping around", wrapped},
+        {"range past the end", QByteArray(good).replace("FlashRange: 000800 000003", "FlashRange: 000FFE 000003")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.file, good) << c.what;
+        EXPECT_FALSE(DecodeDeviceBackup(c.file, back, error)) << c.what;
+    }
+}
+
 } // namespace

@@ -64,6 +64,7 @@ const std::string Outside = "Datan ligger utanför flashminnets storlek";
 const std::string BadCount = "Ogiltigt start/slut eller antal records i flashminnet";
 const std::string Overlap = "Korrupt flashindex, dataområde överlappar varandra";
 const std::string TooMuch = "Korrupt flashindex, mer minne än vad som är tillgängligt är adresserat";
+const std::string OnTheMap = "Korrupt flashindex, dataområde överlappar flashindex";
 
 std::vector<Area> seventeen()
 {
@@ -92,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EndsAtLogStartMinus2", mapImage({{0, 200, 998, 0}, {1, 1000, 1999, 0}}), ""},
         LoadCase{"EndsAtLogStartMinus1", mapImage({{0, 200, 999, 0}, {1, 1000, 1999, 0}}), TooMuch},
         LoadCase{"EndsAtFlashEndMinus1", mapImage({{0, 200, FlashSize - 2, 0}}), ""},
-        LoadCase{"EndsAtFlashEnd", mapImage({{0, 200, FlashSize - 1, 0}}), TooMuch}),
+        LoadCase{"EndsAtFlashEnd", mapImage({{0, 200, FlashSize - 1, 0}}), TooMuch},
+        // Writing such an area (personal positions into the camera area, say) overwrites the map.
+        LoadCase{"InsideTheMap", mapImage({{0, 1, 8, 0}}), OnTheMap},
+        LoadCase{"StartsOnTheMapsLastByte", mapImage({{0, 161, 299, 0}}), OnTheMap},
+        LoadCase{"StartsRightAfterTheMap", mapImage({{0, 162, 299, 0}}), ""}),
     [](const testing::TestParamInfo<LoadCase>& p) { return p.param.name; });
 
 struct FreeCase {
@@ -119,7 +124,7 @@ TEST_P(FreeMemory, CountsTheRoomBelowTheLogOrTheFlashEnd)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreeMemory,
     testing::Values(FreeCase{"WithLog", {{1, 1000, 1999, 0}, {0, 200, 499, 3}}, 500, 499},
-                    FreeCase{"WithoutLog", {{2, 0, 99, 0}}, 100, 4325275},
+                    FreeCase{"WithoutLog", {{2, 162, 299, 0}}, 300, 4325075},
                     FreeCase{"EndsAtTopMinus2", {{0, 200, 998, 0}, {1, 1000, 1999, 0}}, 999, 0}),
     [](const testing::TestParamInfo<FreeCase>& p) { return p.param.name; });
 

@@ -32,6 +32,17 @@ public:
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    void Start(QProcess& cli, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
+                  QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
+                              settings->Path()} + arguments);
+        cli.closeWriteChannel();
+    }
+
     // With typed: stdin is a terminal on which those lines have been typed.
     CliRun Cli(const QStringList& arguments, const QByteArray& typed = {})
     {
@@ -44,13 +55,7 @@ public:
             cli.setChildProcessModifier([slave] { ::dup2(slave, STDIN_FILENO); });
             (void)!::write(master, typed.constData(), size_t(typed.size()));
         }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        cli.setProcessEnvironment(environment);
-        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
-                  QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
-                              settings->Path()} + arguments);
-        cli.closeWriteChannel();
+        Start(cli, arguments);
         CliRun run;
         const bool finished = cli.waitForFinished(120000);
         if (master >= 0) {

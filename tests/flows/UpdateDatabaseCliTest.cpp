@@ -1,5 +1,8 @@
 #include "UpdateCli.h"
 
+#include <csignal>
+#include <thread>
+
 TEST_F(UpdateDatabaseCli, UpdatesAndEndsWithTheSuccessLine)
 {
     const CliRun run = Cli({QStringLiteral("--yes"), QStringLiteral("update-database"), QStringLiteral("--personal"),
@@ -106,4 +109,39 @@ TEST_F(UpdateDatabaseCli, ExportsThePersonalPositionsAsKml)
     EXPECT_EQ(text.count("<Placemark>"), 3);
     EXPECT_TRUE(text.contains("<coordinates>11.57980,57.41932,0</coordinates>"));
     EXPECT_FALSE(DeviceWritten());
+}
+// Ctrl-C while the flash is programmed: the command stops at a block boundary, detaches, says
+// what happened and where the positions are kept, and the device answers the next command.
+TEST_F(UpdateDatabaseCli, AnInterruptStopsTheInstallationAndLeavesTheDeviceUsable)
+{
+    dev->emulator.WithState([](devicesim::DeviceState& s) { s.answerDelay = std::chrono::milliseconds(20); });
+    const auto programmed = [this] {
+        return dev->emulator.WithState([](devicesim::DeviceState& s) {
+            return std::count_if(s.received.begin(), s.received.end(), [](const auto& c) { return c.front() == 'd'; });
+        });
+    };
+    QProcess cli;
+    Start(cli, {QStringLiteral("--yes"), QStringLiteral("update-database"), QStringLiteral("--personal"), QStringLiteral("keep")});
+    ASSERT_TRUE(cli.waitForStarted());
+    for (int i = 0; i < 6000 && programmed() < 1 && cli.state() == QProcess::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(programmed(), 1) << cli.readAllStandardOutput().toStdString();
+    // Slow enough now that the interrupt surely comes while blocks remain.
+    dev->emulator.WithState([](devicesim::DeviceState& s) { s.answerDelay = std::chrono::milliseconds(500); });
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    const QStringList out = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(out.value(out.size() - 2), QStringLiteral("Operationen avbruten av användaren")) << qPrintable(out.join(QLatin1Char('\n')));
+    EXPECT_TRUE(out.last().startsWith(QStringLiteral("Egna positioner finns säkerhetskopierade i: "))) << qPrintable(out.last());
+    // The detach's last command may still be on its way to the device.
+    const auto inCommandMode = [this] { return dev->emulator.WithState([](devicesim::DeviceState& s) { return s.commandMode; }); };
+    for (int i = 0; i < 200 && inCommandMode(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(inCommandMode());
+
+    dev->emulator.WithState([](devicesim::DeviceState& s) { s.answerDelay = {}; });
+    const CliRun identify = Cli({QStringLiteral("identify")});
+    EXPECT_EQ(identify.exitCode, 0) << qPrintable(identify.out.join(QLatin1Char('\n')) + identify.err);
 }

@@ -144,11 +144,11 @@ bool TVigilPelkor::InstallDatabase(int32_t StringIndex, bool IncludePersonalCams
     PelkorEE.DB_Day = static_cast<uint8_t>(today.day());
     PelkorEE.BL_VerLo = LoaderVersionMinor;
     PelkorEE.BL_VerHi = static_cast<uint8_t>(LoaderVersionMajor + 64 * MainProgram);
-    if (!SavePelkorEE())
-        return false;
-
+    // Every check that can refuse comes before the first write to the device.
     if (!CheckFlash(image, true))
         return refuse(QStringLiteral("Databasen är skadad, internt fel, fel: ") + ErrorString);
+    if (!SavePelkorEE())
+        return false;
     ShowMemo(QStringLiteral("Databasen är daterad: ") + QLocale().toString(entry.FileDate, QLocale::ShortFormat));
     ShowMemo(QStringLiteral("Programmerar..."));
     return ProgramFlash(0, static_cast<int32_t>(t), image.data(), false);

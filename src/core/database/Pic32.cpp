@@ -4,9 +4,11 @@
 
 Pic32 FloatToPic32(float Value)
 {
-    if (Value == 0.0f)
-        return Pic32{0, 0, 0, 0};
     const uint32_t b = std::bit_cast<uint32_t>(Value);
+    // The device layout has no subnormals: exponent 0 with mantissa bits reads back as corrupt.
+    // Such a value (and either zero) is stored as a plain zero.
+    if (((b >> 23) & 0xFF) == 0)
+        return Pic32{0, 0, 0, 0};
     return Pic32{static_cast<uint8_t>((b >> 23) & 0xFF),
                  static_cast<uint8_t>(((b >> 31) << 7) | ((b >> 16) & 0x7F)),
                  static_cast<uint8_t>((b >> 8) & 0xFF), static_cast<uint8_t>(b & 0xFF)};

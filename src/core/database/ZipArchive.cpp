@@ -4,21 +4,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace {
 
-uint32_t Le(const QByteArray& d, qsizetype at, int width)
+// Reads a little-endian number; callers have checked that the bytes lie inside d.
+uint32_t Le(const QByteArray& d, uint64_t at, int width)
 {
     uint32_t v = 0;
     for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<uint8_t>(d[at + i]);
+        v = (v << 8) | static_cast<uint8_t>(d[static_cast<qsizetype>(at) + i]);
     return v;
 }
 
-uint64_t Le64(const QByteArray& d, qsizetype at)
+uint64_t Le64(const QByteArray& d, uint64_t at)
 {
     return (static_cast<uint64_t>(Le(d, at + 4, 4)) << 32) | Le(d, at, 4);
+}
+
+// Whether length bytes from at lie inside size bytes, without an overflow for any offset an
+// archive may state.
+bool Inside(uint64_t at, uint64_t length, uint64_t size)
+{
+    return at <= size && length <= size - at;
 }
 
 constexpr uint32_t EndOfDirectorySig = 0x06054b50;
@@ -26,62 +35,63 @@ constexpr uint32_t Zip64LocatorSig = 0x07064b50;
 constexpr uint32_t Zip64EndOfDirectorySig = 0x06064b50;
 constexpr uint32_t DirectoryEntrySig = 0x02014b50;
 constexpr qsizetype EndOfDirectorySize = 22;
-constexpr qsizetype DirectoryEntrySize = 46;
+constexpr uint64_t Zip64LocatorSize = 20;
+constexpr uint64_t Zip64EndOfDirectorySize = 56;
+constexpr uint64_t DirectoryEntrySize = 46;
 
 struct RawEntry {
     QByteArray Name;
     uint32_t DosDateTime = 0;
 };
 
-// libzip converts the DOS stamp to a time_t through the local time zone, which loses impossible
-// dates and shifts times inside a daylight-saving gap. The raw stamp lives in the central
-// directory, which this walks; libzip has already validated the archive, so any disagreement here
-// is treated as damage.
-bool ReadCentralDirectory(const QByteArray& d, std::vector<RawEntry>& entries)
+// The central directory an end record at eocd points to, walked entry by entry.
+bool WalkDirectory(const QByteArray& d, uint64_t eocd, std::vector<RawEntry>& entries)
 {
-    const qsizetype size = d.size();
-    if (size < EndOfDirectorySize)
-        return false;
-    qsizetype eocd = -1;
-    const qsizetype lowest = std::max<qsizetype>(0, size - EndOfDirectorySize - 0xFFFF);
-    for (qsizetype p = size - EndOfDirectorySize; p >= lowest; --p) {
-        if (Le(d, p, 4) == EndOfDirectorySig) {
-            eocd = p;
-            break;
-        }
-    }
-    if (eocd < 0)
-        return false;
+    const auto size = static_cast<uint64_t>(d.size());
     uint64_t count = Le(d, eocd + 10, 2);
     uint64_t offset = Le(d, eocd + 16, 4);
-    if (eocd >= 20 && Le(d, eocd - 20, 4) == Zip64LocatorSig) {
-        const uint64_t z64 = Le64(d, eocd - 20 + 8);
-        if (z64 > static_cast<uint64_t>(size) - 56 || Le(d, static_cast<qsizetype>(z64), 4) != Zip64EndOfDirectorySig)
+    if (eocd >= Zip64LocatorSize && Le(d, eocd - Zip64LocatorSize, 4) == Zip64LocatorSig) {
+        const uint64_t z64 = Le64(d, eocd - Zip64LocatorSize + 8);
+        if (!Inside(z64, Zip64EndOfDirectorySize, size) || Le(d, z64, 4) != Zip64EndOfDirectorySig)
             return false;
-        count = Le64(d, static_cast<qsizetype>(z64) + 32);
-        offset = Le64(d, static_cast<qsizetype>(z64) + 48);
+        count = Le64(d, z64 + 32);
+        offset = Le64(d, z64 + 48);
     }
     entries.clear();
     uint64_t p = offset;
     for (uint64_t i = 0; i < count; ++i) {
-        if (p + DirectoryEntrySize > static_cast<uint64_t>(size))
+        if (!Inside(p, DirectoryEntrySize, size) || Le(d, p, 4) != DirectoryEntrySig)
             return false;
-        const auto at = static_cast<qsizetype>(p);
-        if (Le(d, at, 4) != DirectoryEntrySig)
-            return false;
-        const uint32_t nameLen = Le(d, at + 28, 2);
-        const uint32_t extraLen = Le(d, at + 30, 2);
-        const uint32_t commentLen = Le(d, at + 32, 2);
-        const uint64_t next = p + DirectoryEntrySize + nameLen + extraLen + commentLen;
-        if (next > static_cast<uint64_t>(size))
+        const uint64_t length = DirectoryEntrySize + Le(d, p + 28, 2) + Le(d, p + 30, 2) + Le(d, p + 32, 2);
+        if (!Inside(p, length, size))
             return false;
         RawEntry e;
-        e.Name = d.mid(at + DirectoryEntrySize, nameLen);
-        e.DosDateTime = (Le(d, at + 14, 2) << 16) | Le(d, at + 12, 2);
+        e.Name = d.mid(static_cast<qsizetype>(p + DirectoryEntrySize), static_cast<qsizetype>(Le(d, p + 28, 2)));
+        e.DosDateTime = (Le(d, p + 14, 2) << 16) | Le(d, p + 12, 2);
         entries.push_back(std::move(e));
-        p = next;
+        p += length;
     }
     return true;
+}
+
+// libzip converts the DOS stamp to a time_t through the local time zone, which loses impossible
+// dates and shifts times inside a daylight-saving gap, so the raw stamps are read from the central
+// directory. An archive's comment may hold what looks like another end record; libzip has already
+// chosen the real one, so the walk takes the last end record whose directory agrees with libzip's
+// entries (same count, same names) and treats no agreement at all as damage.
+bool ReadCentralDirectory(const QByteArray& d, const std::function<bool(const std::vector<RawEntry>&)>& agrees,
+                          std::vector<RawEntry>& entries)
+{
+    const qsizetype size = d.size();
+    if (size < EndOfDirectorySize)
+        return false;
+    const qsizetype lowest = std::max<qsizetype>(0, size - EndOfDirectorySize - 0xFFFF);
+    for (qsizetype p = size - EndOfDirectorySize; p >= lowest; --p) {
+        if (Le(d, static_cast<uint64_t>(p), 4) == EndOfDirectorySig && WalkDirectory(d, static_cast<uint64_t>(p), entries)
+            && agrees(entries))
+            return true;
+    }
+    return false;
 }
 
 QString ZipErrorText(zip_error_t* error)
@@ -116,7 +126,10 @@ bool ZipArchive::Open(const QByteArray& data)
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(FData.constData(), static_cast<zip_uint64_t>(FData.size()), 0, &error);
     if (source != nullptr) {
-        FZip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // No ZIP_CHECKCONS: it refuses members whose sizes and checksum follow the data (as
+        // streaming writers make them). Damage is still caught: every member is read to its end
+        // with its length and checksum checked against the central directory.
+        FZip = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (FZip == nullptr)
             zip_source_free(source);
     }
@@ -128,18 +141,26 @@ bool ZipArchive::Open(const QByteArray& data)
     }
     zip_error_fini(&error);
 
-    std::vector<RawEntry> raw;
     const zip_int64_t count = zip_get_num_entries(FZip, 0);
-    if (!ReadCentralDirectory(FData, raw) || static_cast<zip_int64_t>(raw.size()) != count) {
+    const auto sameAsLibzip = [this, count](const std::vector<RawEntry>& entries) {
+        if (static_cast<zip_int64_t>(entries.size()) != count)
+            return false;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* rawName = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (rawName == nullptr || entries[static_cast<size_t>(i)].Name != QByteArray(rawName))
+                return false;
+        }
+        return true;
+    };
+    std::vector<RawEntry> raw;
+    if (!ReadCentralDirectory(FData, sameAsLibzip, raw)) {
         ErrorString = QStringLiteral("Arkivets innehållsförteckning är skadad");
         Close();
         return false;
     }
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        const char* rawName = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (zip_stat_index(FZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || rawName == nullptr
-            || raw[static_cast<size_t>(i)].Name != QByteArray(rawName) || !(st.valid & ZIP_STAT_SIZE)) {
+        if (zip_stat_index(FZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
             ErrorString = QStringLiteral("Arkivets innehållsförteckning är skadad");
             Close();
             return false;

@@ -19,6 +19,7 @@ void TVigilPelkor::ResetIdentity()
     Error = DeviceError::None;
     LatestLogg = NoLogDate();
     Date7168Bug = false;
+    EepromAsRead.clear();
     init_bps = OpeningBaud;
 }
 

@@ -51,6 +51,7 @@ bool TVigilPelkor::LoadPelkorEE(bool Checksum, uint8_t source, const uint8_t* bu
         if (!GetPelkorAckNack(true, false, false, InBuffer[eepromsize]))
             return false;
         data = &InBuffer[0];
+        EepromAsRead = QByteArray(reinterpret_cast<const char*>(data), eepromsize);
     } else if (data == nullptr) {
         return false;
     }

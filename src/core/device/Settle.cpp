@@ -7,6 +7,12 @@
 namespace {
 constexpr uint32_t WaitSliceMs = 25;
 constexpr int MaxQueueSamples = 6;
+// A line's input buffer holds about 4 KiB. A count this high may sit still because the line is
+// full while the device has more to say, not because the device went quiet.
+constexpr uint32_t FullLine = 4000;
+// What a chattering device may have queued (line and adapter) is dropped at most this many times
+// over; a device that never stops talking still ends the wait.
+constexpr int MaxFullLineDrains = 16;
 } // namespace
 
 void TVigilPelkor::WaitMs(uint32_t ms)
@@ -36,11 +42,21 @@ bool TVigilPelkor::ClearRxBuffer(int32_t Save)
     WaitMs(400);
     // The device may still be finishing its normal output: wait until the queue stops growing.
     uint32_t sample = 0;
-    for (int i = 0; i < MaxQueueSamples; ++i) {
+    for (int samples = 0, drains = 0; samples < MaxQueueSamples;) {
         WaitMs(100);
         const uint32_t previous = sample;
         sample = Port->RxQue();
-        if (i > 0 && sample == previous)
+        if (sample >= FullLine && drains < MaxFullLineDrains) {
+            // The answer may wait behind a full line: make room and sample again.
+            ++drains;
+            if (Port->Read(sample) <= 0) {
+                Error = DeviceError::NoAnswer;
+                return false;
+            }
+            sample = 0;
+            continue;
+        }
+        if (samples++ > 0 && sample == previous)
             break;
     }
     if (sample == 0) {

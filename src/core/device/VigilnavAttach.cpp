@@ -27,6 +27,7 @@ bool TVigilPelkor::FailVigilnavAttach(int32_t attachError)
 {
     VigilnavAttachError = attachError;
     Disconnect();
+    IsVigilnav = false;
     Error = DeviceError::NoAnswer;
     return false;
 }
@@ -99,6 +100,8 @@ bool TVigilPelkor::WakeOldVigilnav()
         AddVigilnavCommand('A');
         found = SendVigilnavCommand() && GetVigilnavAnswer(1) == 1 && InBuffer[0] == AttachedStatus;
         if (found) {
+            // A garbled answer to an earlier attempt must not outlive the search.
+            Error = DeviceError::None;
             WaitMs(100);
         } else if (attempt == AttemptsAt9600) {
             // Some older units listen only at 4800.
@@ -136,6 +139,9 @@ void TVigilPelkor::SendVigilnavDivisor(uint8_t divisor)
 bool TVigilPelkor::SpeedUpOldVigilnav()
 {
     SendVigilnavDivisor(FastDivisor);
+    // From here on the device may listen at the fast speed: every failure path goes through the
+    // detach, which sets it back to its own speed and ends command mode.
+    IsVigilnav = true;
     WaitMs(100);
     if (!Port->Baudrate(FastBaud))
         return FailVigilnavAttach(-6);
@@ -146,7 +152,6 @@ bool TVigilPelkor::SpeedUpOldVigilnav()
     if (again.VerLo != Vigilnav_Type.VerLo || again.VerHi != Vigilnav_Type.VerHi
         || again.HardWare != Vigilnav_Type.HardWare)
         return FailVigilnavAttach(-5);
-    IsVigilnav = true;
 
     // The flash header names the memory chip. A failed read leaves zeros: unknown memory.
     std::array<uint8_t, FlashBlockBytes> firstBlock{};

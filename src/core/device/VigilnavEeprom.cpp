@@ -37,6 +37,7 @@ bool TVigilPelkor::LoadVigilnavEE(uint8_t source, const uint8_t* buffer)
             return false;
         }
         data = &InBuffer[0];
+        EepromAsRead = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     } else if (data == nullptr) {
         return false;
     }

@@ -13,6 +13,7 @@ void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
     Installation = installation;
     Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
     Port->Trace = Trace;
+    Port->Cancel = &Cancelled;
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;
     OperatingSystem = Port->OperatingSystem;

@@ -197,6 +197,9 @@ public:
     VIGILNAVEE_STRUCT VigilnavEE{};
     // A loaded Pelkor image showed the device's date fault (March of a year after 2059).
     bool Date7168Bug = false;
+    // The settings memory exactly as the device last sent it: every byte, before any correction.
+    // Empty until it was read from the device.
+    QByteArray EepromAsRead;
 
     bool LoadPelkorEE(bool Checksum);
     // source 0 reads the device; any other source takes 256 bytes from buffer.

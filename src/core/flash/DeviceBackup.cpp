@@ -1,6 +1,9 @@
 #include "flash/DeviceBackup.h"
 
 #include <QList>
+#include <QSet>
+
+#include <cstdint>
 
 namespace {
 
@@ -53,7 +56,9 @@ bool DecodeDeviceBackup(const QByteArray& data, DeviceBackup& backup, QString& e
         return fail(error);
     DeviceBackup read;
     qsizetype eepromBytes = -1;
-    uint32_t flashBytes = 0;
+    // Summed in 64 bits: a file's lengths must not wrap around to a small total.
+    uint64_t flashBytes = 0;
+    QSet<QByteArray> seen;
     bool ok = true;
     const QList<QByteArray> lines = data.left(end).split('\n');
     for (const QByteArray& raw : lines.mid(1)) {
@@ -62,6 +67,11 @@ bool DecodeDeviceBackup(const QByteArray& data, DeviceBackup& backup, QString& e
             return fail(error);
         const QByteArray key = raw.left(colon);
         const QString value = QString::fromUtf8(raw.mid(colon + 2));
+        // Every line but a range says one thing once; a second size would make the ranges
+        // checked against one flash and written to another.
+        if (key != "FlashRange" && seen.contains(key))
+            return fail(error);
+        seen.insert(key);
         bool good = true;
         if (key == "Unit")
             read.UnitName = value;
@@ -86,17 +96,20 @@ bool DecodeDeviceBackup(const QByteArray& data, DeviceBackup& backup, QString& e
             bool goodLength = false;
             const uint32_t address = parts.value(0).toUInt(&good, 16);
             const uint32_t length = parts.value(1).toUInt(&goodLength, 16);
-            good = good && goodLength && parts.size() == 2 && uint64_t(address) + length <= read.FlashSize;
-            read.FlashRanges.push_back({address, flashBytes, length});
+            good = good && goodLength && parts.size() == 2 && flashBytes + length <= UINT32_MAX;
+            read.FlashRanges.push_back({address, uint32_t(flashBytes), length});
             flashBytes += length;
         }
         ok = ok && good;
     }
+    // Ranges are judged against the one flash size the file declares, wherever that line stands.
+    for (const FlashBlock& range : read.FlashRanges)
+        ok = ok && uint64_t(range.address) + range.length <= read.FlashSize;
     const qsizetype payload = end + HeaderEnd.size();
-    if (!ok || eepromBytes < 0 || data.size() != payload + flashBytes + eepromBytes)
+    if (!ok || eepromBytes < 0 || uint64_t(data.size()) != uint64_t(payload) + flashBytes + uint64_t(eepromBytes))
         return fail(error);
-    read.Flash = data.mid(payload, flashBytes);
-    read.Eeprom = data.mid(payload + flashBytes);
+    read.Flash = data.mid(payload, qsizetype(flashBytes));
+    read.Eeprom = data.mid(payload + qsizetype(flashBytes));
     backup = read;
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "device/VigilnavPelkor.h"
 
-#include <algorithm>
 
 bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup)
 {
@@ -32,13 +31,8 @@ bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup)
         taken.Flash.append(reinterpret_cast<const char*>(image.data() + range.address), qsizetype(range.length));
     }
 
-    if (device.IsPelkor) {
-        const auto bytes = device.PelkorEE._byte();
-        taken.Eeprom = QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                  qsizetype(std::min<size_t>(device.eepromsize, bytes.size())));
-    } else if (device.eepromsize > 0) {
-        taken.Eeprom = QByteArray(reinterpret_cast<const char*>(&device.VigilnavEE), qsizetype(sizeof device.VigilnavEE));
-    }
+    // What the device sent, not the image the program corrected (dates) and trimmed in memory.
+    taken.Eeprom = device.EepromAsRead;
     backup = taken;
     return true;
 }

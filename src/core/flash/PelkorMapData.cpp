@@ -94,6 +94,9 @@ bool ParsePelkorFlashMap(const uint8_t* map, uint32_t flashsize, PelkorFlashMapS
 
         if (entry.Data.Stop >= flashsize)
             return fail(error, "Datan ligger utanför flashminnets storlek");
+        // The map itself occupies the first bytes; an area there would be written over it.
+        if (entry.Data.Start < PelkorFlashMapSize)
+            return fail(error, "Korrupt flashindex, dataområde överlappar flashindex");
         if (entry.AreaType != PelkorArea::Log)
             state.PelkorFlashFirstFree = std::max(state.PelkorFlashFirstFree, entry.Data.Stop + 1);
         if (uint64_t(entry.Data.Stop) < uint64_t(entry.Data.Start) + entry.Data.Records)

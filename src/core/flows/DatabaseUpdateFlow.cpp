@@ -46,12 +46,21 @@ DatabaseUpdateFlow::DatabaseUpdateFlow(TVigilPelkor& device, ReportSink& log, In
 bool DatabaseUpdateFlow::Run()
 {
     Sink.LogClear();
-    return WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
+    PersonalBackupPath.clear();
+    const bool updated = WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
         if (!UpdateDatabase(false))
             return false;
         Sink.Log(QStringLiteral("Uppdatering slutförd"));
         return true;
     });
+    // Stopped on request (an interrupt on the command line): say so, and where the positions the
+    // device may have lost are kept.
+    if (!updated && ab.Cancelled) {
+        Sink.Log(Cancelled);
+        if (!PersonalBackupPath.isEmpty())
+            Sink.Log(QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + PersonalBackupPath);
+    }
+    return updated;
 }
 
 bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
@@ -180,6 +189,7 @@ bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
         return false;
     }
     Sink.Log(QStringLiteral("Egna positioner säkerhetskopierade till: ") + path);
+    PersonalBackupPath = path;
     return true;
 }
 

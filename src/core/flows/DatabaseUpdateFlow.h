@@ -21,6 +21,8 @@ public:
 
     // The database button's work: clear the log, attach, update, detach. True when it ended with
     // "Uppdatering slutförd". The device is detached on every path, also when an error escapes.
+    // Stopped through the device's Cancelled, it ends with "Operationen avbruten av användaren"
+    // and the position backup's path.
     bool Run();
 
     // The sequence on an open connection. Forced skips the once-a-day question (after a firmware
@@ -42,4 +44,6 @@ private:
     ReportSink& Sink;
     Interaction& Ask;
     UserSettings& Settings;
+    // Where this run backed up the device's personal positions; empty when it did not.
+    QString PersonalBackupPath;
 };

@@ -1,8 +1,9 @@
 #include "serial/Solcom.h"
 
-#include "serial/ArbitrarySpeed.h"
+#include "serial/LineSpeed.h"
 #include "serial/SerialAdapters.h"
 #include "serial/WireTrace.h"
+#include "serial/WriteDrain.h"
 
 #include <cerrno>
 #include <chrono>
@@ -179,21 +180,7 @@ bool TSolcom::ClosePort()
 
 bool TSolcom::SetPortSpeed(uint32_t NewBaudrate)
 {
-    if (handle < 0)
-        return false;
-    termios tio{};
-    if (::tcgetattr(handle, &tio) != 0)
-        return false;
-    const speed_t code = standardSpeed(NewBaudrate);
-    if (code != 0 && ::cfsetispeed(&tio, code) == 0 && ::cfsetospeed(&tio, code) == 0
-        && ::tcsetattr(handle, TCSANOW, &tio) == 0) {
-        termios back{};
-        if (::tcgetattr(handle, &back) != 0)
-            return false;
-        if (::cfgetospeed(&back) == code)
-            return true;
-    }
-    return RequestArbitrarySpeed(handle, NewBaudrate);
+    return handle >= 0 && SetLineSpeed(handle, NewBaudrate, standardSpeed(NewBaudrate));
 }
 
 bool TSolcom::Baudrate(uint32_t baudrate)
@@ -364,7 +351,17 @@ bool TSolcom::RTS(bool RTS_State)
 
 bool TSolcom::FlushWriteBuffer()
 {
-    return handle >= 0 && ::tcdrain(handle) == 0;
+    if (handle < 0)
+        return false;
+    // Not tcdrain: it waits without limit on an adapter that stops taking data.
+    const auto outstanding = [this]() -> int64_t {
+        int queued = 0;
+        return ::ioctl(handle, TIOCOUTQ, &queued) == 0 ? queued : -1;
+    };
+    const auto budget = [this](int64_t queued) {
+        return int64_t(timeouts.WriteTotalTimeoutMultiplier) * queued + timeouts.WriteTotalTimeoutConstant;
+    };
+    return WaitUntilDrained(outstanding, budget, Cancel);
 }
 
 void TSolcom::DeviceGone()

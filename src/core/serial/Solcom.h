@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     uint32_t RxQue();
     bool DTR(bool DTR_State);
     bool RTS(bool RTS_State);
+    // Waits, within the write budget, until what was written has left the computer; a set Cancel
+    // ends the wait.
     bool FlushWriteBuffer();
     bool DeviceDriverOk() const { return true; }
     void DeviceGone();
@@ -81,4 +84,6 @@ public:
 
     QString SysfsRoot;
     QString DevRoot;
+    // The owner's cancel flag (the device object's Cancelled); waits that could last end on it.
+    const std::atomic<bool>* Cancel = nullptr;
 };

@@ -23,8 +23,10 @@ using namespace std::chrono_literals;
 
 // A frame that stops half-way is forgotten after this much silence, as a device's parser would.
 constexpr auto FrameSilence = 1000ms;
-// The device does not queue more than this while the program is not reading.
-constexpr size_t OutgoingLimit = 4096;
+// Unasked output (the normal lines, a flood) that the line cannot take at once waits in a small
+// buffer, as in a real adapter; beyond it, it is dropped. Left to pile up, it would keep refilling
+// the line after the program opens the port and flushes it, and hold answers back behind it.
+constexpr size_t AdapterBuffer = 384;
 constexpr size_t FloodChunk = 1024;
 
 } // namespace
@@ -383,12 +385,11 @@ void DeviceEmulator::produce(Clock::time_point now)
     }
     if (options.family == Family::Pelkor && !state.commandMode && now >= nextNormalLine) {
         nextNormalLine = now + options.normalLineInterval;
-        if (outgoing.size() < OutgoingLimit) {
-            const std::string line = NormalOutputLine(normalLineCount++);
+        const std::string line = NormalOutputLine(normalLineCount++);
+        if (outgoing.size() + line.size() <= AdapterBuffer)
             outgoing.insert(outgoing.end(), line.begin(), line.end());
-        }
     }
-    if (flooding && outgoing.size() < OutgoingLimit) {
+    if (flooding && outgoing.size() < AdapterBuffer) {
         for (size_t i = 0; i < FloodChunk; ++i) {
             floodSeed ^= floodSeed << 13;
             floodSeed ^= floodSeed >> 17;

@@ -17,7 +17,8 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     int Master() const { return master; }
-    // The line speed the program last set on its side (0 when it cannot be read).
+    // The line speed the program last set on its side: 0 when it cannot be read, or when its input
+    // and output speeds differ.
     uint32_t LineSpeed() const;
     QString SlavePath() const { return slavePath; }
 
