@@ -4,20 +4,13 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 
+#include "app/PrivateFiles.h"
 #include "flash/DeviceBackupRead.h"
 #include "flows/DeviceFrame.h"
-
-#include <QSaveFile>
 
 #include <cstdio>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
 
 int backup(CliContext& context)
 {
@@ -46,8 +39,9 @@ int backup(CliContext& context)
         sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
         return 1;
     }
-    if (!writeFile(path, EncodeDeviceBackup(taken))) {
-        sink.Log(QStringLiteral("Kan inte skriva filen ") + path);
+    QString error;
+    if (!PrivateFiles::Write(path, EncodeDeviceBackup(taken), error)) {
+        sink.Log(error);
         sink.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
         return 1;
     }

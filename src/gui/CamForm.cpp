@@ -241,7 +241,12 @@ void TCamForm::FitIntoScreen()
 
 void TCamForm::Button1Click()
 {
-    const QString path = PersonalCamKmlPath();
+    QString error;
+    const QString path = PersonalCamKmlPath(error);
+    if (path.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
+    }
     if (!ab.PersonalCamToKML(path)) {
         QMessageBox::warning(this, windowTitle(), ab.ErrorString);
         return;

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QSettings>
 
+#include <algorithm>
+
 #include <pwd.h>
+
 #include <unistd.h>
 
 namespace {
@@ -26,14 +29,19 @@ QString UserSettings::DefaultPath()
     return QDir(home).filePath(FileName);
 }
 
+int UserSettings::ClampPersonalCams(int value)
+{
+    return std::clamp(value, 0, MaxPersonalCams);
+}
+
 int UserSettings::PersonalCams() const
 {
-    return ReadInt(PersonalCamsKey, DefaultPersonalCams);
+    return ClampPersonalCams(ReadInt(PersonalCamsKey, DefaultPersonalCams));
 }
 
 bool UserSettings::SetPersonalCams(int value)
 {
-    return Write(PersonalCamsKey, value);
+    return Write(PersonalCamsKey, ClampPersonalCams(value));
 }
 
 int UserSettings::ReadInt(const QString& key, int fallback) const

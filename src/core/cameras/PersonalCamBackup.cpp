@@ -1,17 +1,10 @@
 #include "cameras/PersonalCamBackup.h"
 
-#include "app/UserSettings.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "app/PrivateFiles.h"
 
 QString PersonalCamBackup::Folder()
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QFileInfo(UserSettings::DefaultPath()).dir().filePath(QStringLiteral(".local/share"));
-    return QDir(base).filePath(QStringLiteral("pelkorloader"));
+    return PrivateFiles::DataFolder();
 }
 
 QString PersonalCamBackup::FileName(uint64_t serial, const QDateTime& when)
@@ -22,21 +15,6 @@ QString PersonalCamBackup::FileName(uint64_t serial, const QDateTime& when)
 
 QString PersonalCamBackup::Write(uint64_t serial, const QByteArray& records, QString& error)
 {
-    const QDir folder(Folder());
-    if (!folder.mkpath(QStringLiteral("."))) {
-        error = QStringLiteral("Kan inte skapa mappen %1").arg(folder.path());
-        return {};
-    }
     // Two updates within one second must not share a file: the second gets a running number.
-    const QDateTime now = QDateTime::currentDateTime();
-    QString path = folder.filePath(FileName(serial, now));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(FileName(serial, now).replace(QStringLiteral(".Vigilnav"),
-                                                             QStringLiteral("-%1.Vigilnav").arg(n)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(records) != records.size() || !file.commit()) {
-        error = QStringLiteral("Kan inte skriva %1: %2").arg(path, file.errorString());
-        return {};
-    }
-    return path;
+    return PrivateFiles::WriteNew(Folder(), FileName(serial, QDateTime::currentDateTime()), records, error);
 }
