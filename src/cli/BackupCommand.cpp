@@ -4,7 +4,7 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 
-#include "app/PrivateFiles.h"
+#include "config/PrivateFiles.h"
 #include "flash/DeviceBackupRead.h"
 #include "flows/DeviceFrame.h"
 
@@ -15,8 +15,7 @@ namespace {
 int backup(CliContext& context)
 {
     if (context.args.size() != 1) {
-        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "backup FIL");
-        return 2;
+        return UsageError(QStringLiteral("backup"));
     }
     const QString path = context.args.first();
     CliDevice cli(context);

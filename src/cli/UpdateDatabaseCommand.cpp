@@ -11,13 +11,11 @@
 namespace {
 
 const QString Usage = QStringLiteral(
-    "update-database [--database N] [--personal keep|drop] [--save-personal FILE] [--upload-personal] [--reserve N]");
+    "update-database [--database N] [--personal keep|drop] [--save-personal FIL] [--upload-personal] [--reserve N]");
 
-int UsageError(const QString& why)
+int Refuse(const QString& why)
 {
-    std::fprintf(stderr, "pelkorloader-cli update-database: %s\nusage: pelkorloader-cli %s\n", qPrintable(why),
-                 qPrintable(Usage));
-    return 2;
+    return UsageError(QStringLiteral("update-database"), why);
 }
 
 // A whole number within [low, high] or nothing.
@@ -41,29 +39,29 @@ int UpdateDatabase(CliContext& context)
         if (option == QStringLiteral("--upload-personal")) {
             upload = true;
         } else if (!hasValue) {
-            return UsageError(QStringLiteral("okänt val eller saknat värde: %1").arg(option));
+            return Refuse(QStringLiteral("okänt val eller saknat värde: %1").arg(option));
         } else if (option == QStringLiteral("--database")) {
             const std::optional<int> n = Number(args.takeFirst(), 1, 1 << 30);
             if (!n)
-                return UsageError(QStringLiteral("--database vill ha ett nummer från 1"));
+                return Refuse(QStringLiteral("--database vill ha ett nummer från 1"));
             answers.choices[ChoiceKind::Database] = *n;
         } else if (option == QStringLiteral("--personal")) {
             const QString value = args.takeFirst();
             if (value != QStringLiteral("keep") && value != QStringLiteral("drop"))
-                return UsageError(QStringLiteral("--personal vill ha keep eller drop"));
+                return Refuse(QStringLiteral("--personal vill ha keep eller drop"));
             answers.keep = value == QStringLiteral("keep") ? PersonalCamsKeep::Keep : PersonalCamsKeep::Drop;
         } else if (option == QStringLiteral("--save-personal")) {
             answers.saveFile = args.takeFirst();
         } else if (option == QStringLiteral("--reserve")) {
             reserve = Number(args.takeFirst(), 0, 50000);
             if (!reserve)
-                return UsageError(QStringLiteral("--reserve vill ha ett tal 0-50000"));
+                return Refuse(QStringLiteral("--reserve vill ha ett tal 0-50000"));
         } else {
-            return UsageError(QStringLiteral("okänt val: %1").arg(option));
+            return Refuse(QStringLiteral("okänt val: %1").arg(option));
         }
     }
     if (upload && !answers.saveFile.isEmpty())
-        return UsageError(QStringLiteral("välj antingen --save-personal eller --upload-personal"));
+        return Refuse(QStringLiteral("välj antingen --save-personal eller --upload-personal"));
     answers.exportTo = upload                      ? PersonalCamsExport::Upload
                        : answers.saveFile.isEmpty() ? PersonalCamsExport::DontSave
                                                     : PersonalCamsExport::SaveToFile;

@@ -1,13 +1,11 @@
 #include "app/UserSettings.h"
 
+#include "config/UserFolders.h"
+
 #include <QDir>
 #include <QSettings>
 
 #include <algorithm>
-
-#include <pwd.h>
-
-#include <unistd.h>
 
 namespace {
 const QString FileName = QStringLiteral("PelkorLoader.ini");
@@ -21,12 +19,7 @@ UserSettings::UserSettings(const QString& path)
 
 QString UserSettings::DefaultPath()
 {
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty()) {
-        if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir != nullptr)
-            home = QString::fromLocal8Bit(account->pw_dir);
-    }
-    return QDir(home).filePath(FileName);
+    return QDir(HomeFolder()).filePath(FileName);
 }
 
 int UserSettings::ClampPersonalCams(int value)

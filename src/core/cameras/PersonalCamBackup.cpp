@@ -1,10 +1,11 @@
 #include "cameras/PersonalCamBackup.h"
 
-#include "app/PrivateFiles.h"
+#include "config/PrivateFiles.h"
+#include "config/UserFolders.h"
 
 QString PersonalCamBackup::Folder()
 {
-    return PrivateFiles::DataFolder();
+    return ProgramDataFolder();
 }
 
 QString PersonalCamBackup::FileName(uint64_t serial, const QDateTime& when)

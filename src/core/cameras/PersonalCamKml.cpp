@@ -5,7 +5,7 @@
 #include "config/InstallationSettings.h"
 #include "settings/LocaleFormat.h"
 
-#include "app/PrivateFiles.h"
+#include "config/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

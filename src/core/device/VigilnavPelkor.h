@@ -107,6 +107,9 @@ public:
     void ClearReceiveBuffer();
     void SetBaud(int32_t Baud);
     void WaitMs(uint32_t ms);
+    // A wait the device needs whatever happens, also after a cancellation: the pauses of the
+    // detach, which return the device to normal operation.
+    void SettleMs(uint32_t ms);
     bool SendBuffer(const uint8_t* buffer, uint32_t numtosend);
     bool CatchMessage(uint8_t StartChar, uint16_t MessageLength, uint8_t* buffer, uint32_t TimeOut);
     bool SetVigilnavAddress(uint32_t Address);

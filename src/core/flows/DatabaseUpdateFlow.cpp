@@ -2,7 +2,7 @@
 
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
-#include "app/PrivateFiles.h"
+#include "config/PrivateFiles.h"
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamBackup.h"
 #include "cameras/PersonalCams.h"

@@ -7,10 +7,6 @@
 // only, and the program's own copies live in folders only the owner can enter.
 namespace PrivateFiles {
 
-// $XDG_DATA_HOME/pelkorloader, or ~/.local/share/pelkorloader when XDG_DATA_HOME is unset or not
-// an absolute path. Not created here.
-QString DataFolder();
-
 // Creates `path` when missing and makes it owner-only (0700). False with a Swedish reason when
 // it cannot, or when it is a link or belongs to someone else.
 bool MakeOwnerOnlyFolder(const QString& path, QString& error);

@@ -1,6 +1,4 @@
-#include "app/PrivateFiles.h"
-
-#include "app/UserSettings.h"
+#include "config/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,14 +34,6 @@ QString TempRoot()
 } // namespace
 
 namespace PrivateFiles {
-
-QString DataFolder()
-{
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QFileInfo(UserSettings::DefaultPath()).dir().filePath(QStringLiteral(".local/share"));
-    return QDir(base).filePath(QStringLiteral("pelkorloader"));
-}
 
 bool MakeOwnerOnlyFolder(const QString& path, QString& error)
 {
