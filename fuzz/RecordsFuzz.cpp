@@ -5,6 +5,7 @@
 #include "database/DisplayCam.h"
 #include "database/Pic32.h"
 #include "database/RecordConversions.h"
+#include "device/EepromRules.h"
 #include "device/VigilnavPelkor.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -48,12 +50,15 @@ void Conversions(const uint8_t* data, size_t size)
     }
 }
 
-// The first 256 bytes are the settings memory, the rest the flash.
+// The first 256 bytes are the settings memory (its checksums made good, so the reader gets past
+// them: the settings-memory target covers those), the rest the flash.
 void PersonalPositions(const uint8_t* data, size_t size, bool pelkor)
 {
     constexpr uint32_t FlashSize = 64 * 1024;
     std::vector<uint8_t> eeprom(256, 0);
     std::copy_n(data, std::min<size_t>(size, eeprom.size()), eeprom.begin());
+    if (pelkor)
+        StampPelkorChecksums(std::span<uint8_t, PelkorImageSize>(eeprom.data(), PelkorImageSize), 0, 0, 256);
     std::vector<uint8_t> flash(FlashSize, 0xFF);
     if (size > eeprom.size())
         std::copy_n(data + eeprom.size(), std::min<size_t>(size - eeprom.size(), FlashSize), flash.begin());
@@ -64,6 +69,8 @@ void PersonalPositions(const uint8_t* data, size_t size, bool pelkor)
     device.IsCam = true;
     device.flashsize = FlashSize;
     device.eepromsize = pelkor ? 256 : 128;
+    device.VerHi = 0;
+    device.VerLo = 0;
     try {
         if (!device.GetPersonalCams(1, flash.data(), eeprom.data()))
             return;
