@@ -65,7 +65,7 @@ TEST_F(UpdateFixture, AnEditedPositionOutsideTheRangeIsRefusedBeforeAnythingIsWr
     const QString refusal = QStringLiteral("Egen position nr 2 har ogiltiga koordinater (%1, %2); "
                                            "rätta eller ta bort den och försök igen")
                                 .arg(FormatCoordinate(95.0), FormatCoordinate(double(18.0686f)));
-    EXPECT_EQ(log.lines.mid(chosen + 1, 2), (QStringList{refusal, QStringLiteral("Databasuppdatering misslyckades.")}));
+    EXPECT_EQ(log.lines.mid(chosen + 1), (QStringList{refusal, QStringLiteral("Databasuppdatering misslyckades.")}));
     EXPECT_EQ(log.lines.count(refusal), 1);
     EXPECT_EQ(ab().ErrorString, refusal);
 }
