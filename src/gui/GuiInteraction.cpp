@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <memory>
+
 namespace {
 
 QMessageBox::Icon IconFor(MessageKind kind)
@@ -69,9 +71,17 @@ PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device
 {
     PersonalCamsDialogResult result;
     Ui.UI([&] {
-        TCamForm form(device, Settings, setup, Parent);
-        form.exec();
-        result = form.Result();
+        // The dialog is kept by the window for the whole run: its camera file is fetched once and
+        // its map is not reloaded for a position it already shows.
+        TCamForm* kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        std::unique_ptr<TCamForm> own;
+        if (kept == nullptr) {
+            own = std::make_unique<TCamForm>(Settings, Parent);
+            kept = Parent != nullptr ? own.release() : own.get();
+        }
+        kept->Prepare(device, setup);
+        kept->exec();
+        result = kept->Result();
     });
     return result;
 }

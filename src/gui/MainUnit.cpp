@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 
+#include "ExtraCamForm.h"
 #include "GuiInteraction.h"
 #include "LogView.h"
 #include "ValueProgressBar.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
 
@@ -290,7 +292,13 @@ void TMainForm::Button_ResetInformationClick()
 
 void TMainForm::Button_Extra_SpeedCamsClick()
 {
-    RunOnUiThread([this] { NotAvailableYet(); });
+    RunOnUiThread([this] {
+        const int reserved = Ini.PersonalCams();
+        TExtraCamForm form(Ini, reserved, ab->IsVigilnav, this);
+        form.exec();
+        if (form.SpinBox1->value() != reserved)
+            Ini.SetPersonalCams(form.SpinBox1->value());
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

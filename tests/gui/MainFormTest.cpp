@@ -350,8 +350,8 @@ void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
     form.EnableButtons();
 
     for (QPushButton* button : AllButtons(form)) {
-        if (button == form.Button_UpdateDatabase)
-            continue; // runs the database update (UpdateDatabaseButtonTest)
+        if (button == form.Button_UpdateDatabase || button == form.Button_Extra_SpeedCams)
+            continue; // open their dialogs (UpdateDatabaseButtonTest, ExtraCamFormTest)
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LastLine(form) == NotAvailable, Generous);
