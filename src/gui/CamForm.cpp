@@ -418,7 +418,12 @@ void TCamForm::Button1Click()
 {
     if (ab == nullptr)
         return;
-    const QString path = PersonalCamKmlPath();
+    QString error;
+    const QString path = PersonalCamKmlPath(error);
+    if (path.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
+    }
     if (!ab->PersonalCamToKML(path)) {
         QMessageBox::warning(this, windowTitle(), ab->ErrorString);
         return;

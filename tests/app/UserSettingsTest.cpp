@@ -30,6 +30,28 @@ TEST(UserSettings, AValueThatIsNoNumberReadsAsTheDefault)
     EXPECT_EQ(UserSettings(path).PersonalCams(), 50);
 }
 
+TEST(UserSettings, PersonalCamsOutsideTheRangeAreBroughtIntoIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PelkorLoader.ini"));
+    // A 16-bit count would read -1 as 65535 slots and wrap 70000 to 4464.
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {{"-1", 0}, {"70000", 50000}, {"50000", 50000}, {"0", 0}, {"2147483647", 50000}};
+    for (const auto& c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Unit]\nPersonalCams=") + c.stored + "\n");
+        file.close();
+        EXPECT_EQ(UserSettings(path).PersonalCams(), c.read) << c.stored;
+    }
+    ASSERT_TRUE(UserSettings(path).SetPersonalCams(-5));
+    EXPECT_EQ(UserSettings(path).PersonalCams(), 0);
+    ASSERT_TRUE(UserSettings(path).SetPersonalCams(65536));
+    EXPECT_EQ(UserSettings(path).PersonalCams(), 50000);
+}
+
 TEST(UserSettings, AFileThatCannotBeWrittenIsReported)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,31 @@ TEST(PersonalCamBackup, WritesTheRecordsAndNeverReplacesAnEarlierCopy)
     EXPECT_TRUE(a.startsWith(dir.filePath(QStringLiteral("pelkorloader/egna-positioner-000000000000002A-"))));
     EXPECT_EQ(ReadAll(a), first);
     EXPECT_EQ(ReadAll(b), second);
+}
+
+TEST(PersonalCamBackup, CopiesAreOwnerOnlyInAnOwnerOnlyFolderAndNoLinkIsFollowed)
+{
+    constexpr QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QTemporaryDir dir;
+    const DataHome home(dir.path().toLocal8Bit());
+    // A folder left open to others by an earlier version or by hand.
+    const QString folder = dir.filePath(QStringLiteral("pelkorloader"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther));
+    // Someone who could write there planted a dangling link at the name the next copy would take.
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    const QString name = PersonalCamBackup::FileName(7, QDateTime::currentDateTime());
+    ASSERT_TRUE(QFile::link(target, QDir(folder).filePath(name)));
+
+    QString error;
+    const QString written = PersonalCamBackup::Write(7, QByteArray(330, '\x33'), error);
+    ASSERT_FALSE(written.isEmpty()) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(target)) << "written through the link";
+    EXPECT_EQ(QFileInfo(written).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(ReadAll(written), QByteArray(330, '\x33'));
 }
 
 TEST(PersonalCamBackup, AnUnwritableFolderGivesAnErrorAndNoPath)

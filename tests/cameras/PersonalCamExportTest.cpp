@@ -2,7 +2,9 @@
 #include "database/RecordConversions.h"
 #include "config/InstallationSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -189,20 +191,79 @@ TEST_F(PersonalCamToKML, AFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(ab.ErrorString.isEmpty());
 }
 
-TEST(PersonalCamKmlPath, FollowsTheTemporaryFolderVariablesInOrder)
+constexpr QFileDevice::Permissions Others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+    | QFile::WriteOther | QFile::ExeOther;
+
+// The temporary-folder variables, each pointed at a folder of the test, restored afterwards.
+class TemporaryRoots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i)
+            saved[i] = qgetenv(names[i]);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i)
+            if (saved[i].isEmpty())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved[i]);
+    }
+    QString Root(const char* name) const
+    {
+        const QString path = roots.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        return path;
+    }
+    const char* names[3] = {"TMP", "TMPDIR", "TEMP"};
+    QByteArray saved[3];
+    QTemporaryDir roots;
+};
+
+TEST_F(TemporaryRoots, TheMapFileLiesInAPrivateFolderUnderTheTemporaryFolderVariablesInOrder)
 {
-    const QByteArray saved[] = {qgetenv("TMP"), qgetenv("TMPDIR"), qgetenv("TEMP")};
     qunsetenv("TMP");
-    qputenv("TMPDIR", "/var/tmp-b");
-    qputenv("TEMP", "/var/tmp-c");
-    EXPECT_EQ(PersonalCamKmlPath(), QStringLiteral("/var/tmp-b/pelkorloader.kml"));
-    qputenv("TMP", "/var/tmp-a");
-    EXPECT_EQ(PersonalCamKmlPath(), QStringLiteral("/var/tmp-a/pelkorloader.kml"));
-    for (const char* name : {"TMP", "TMPDIR", "TEMP"})
-        qunsetenv(name);
-    EXPECT_EQ(PersonalCamKmlPath(), QStringLiteral("/tmp/pelkorloader.kml"));
-    const char* names[] = {"TMP", "TMPDIR", "TEMP"};
-    for (int i = 0; i < 3; ++i)
-        if (!saved[i].isEmpty())
-            qputenv(names[i], saved[i]);
+    qputenv("TMPDIR", Root("b").toLocal8Bit());
+    qputenv("TEMP", Root("c").toLocal8Bit());
+    QString error;
+    const QString underB = PersonalCamKmlPath(error);
+    ASSERT_FALSE(underB.isEmpty()) << qPrintable(error);
+    const QFileInfo file(underB);
+    EXPECT_EQ(file.fileName(), QStringLiteral("pelkorloader.kml"));
+    const QFileInfo folder(file.absolutePath());
+    EXPECT_EQ(folder.absolutePath(), Root("b"));
+    EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("pelkorloader-")));
+    EXPECT_NE(folder.fileName(), QStringLiteral("pelkorloader-XXXXXX"));
+    EXPECT_EQ(folder.permissions() & Others, QFileDevice::Permissions()) << "owner-only";
+    EXPECT_EQ(PersonalCamKmlPath(error), underB) << "a second run overwrites the same file";
+
+    qputenv("TMP", Root("a").toLocal8Bit());
+    EXPECT_EQ(QFileInfo(QFileInfo(PersonalCamKmlPath(error)).absolutePath()).absolutePath(), Root("a"));
+}
+
+TEST_F(TemporaryRoots, ALinkPlantedInTheSharedFolderIsNeverWrittenThrough)
+{
+    const QString shared = Root("shared");
+    qputenv("TMP", shared.toLocal8Bit());
+    const QString victim = roots.filePath(QStringLiteral(".profile"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("export PATH\n");
+    }
+    // Another user plants links at the fixed name and, guessing, in the program's folder.
+    ASSERT_TRUE(QFile::link(victim, QDir(shared).filePath(QStringLiteral("pelkorloader.kml"))));
+    QString error;
+    const QString path = PersonalCamKmlPath(error);
+    ASSERT_FALSE(path.isEmpty()) << qPrintable(error);
+    ASSERT_TRUE(QFile::link(victim, path));
+
+    TVigilPelkor ab;
+    ab.PersonalCamList = {Position(57.41932f, 11.5798f, 3)};
+    ASSERT_TRUE(ab.PersonalCamToKML(PersonalCamKmlPath(error))) << qPrintable(ab.ErrorString);
+    EXPECT_EQ(ReadAll(victim), "export PATH\n");
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(ReadAll(path).contains("<kml"));
+    EXPECT_EQ(QFileInfo(path).permissions() & Others, QFileDevice::Permissions());
 }

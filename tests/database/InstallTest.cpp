@@ -249,7 +249,9 @@ TEST(InstallDatabase, RefusalsNameTheirReason)
         d.NumDB = 1;
         d.DatabaseListUsed = true;
         EXPECT_FALSE(d.InstallDatabase(0, c.includePersonal, c.reserve)) << c.name;
-        EXPECT_EQ(log.lines, QStringList{QString::fromUtf8(c.message)}) << c.name;
+        // The refusal is the caller's one line to write, not written here as well.
+        EXPECT_EQ(d.ErrorString, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_TRUE(log.lines.isEmpty()) << c.name;
         EXPECT_TRUE(std::equal(image.begin(), image.end(), d.DatabaseList[0].buffer.begin())) << c.name;
     }
 }

@@ -1,3 +1,4 @@
+#include "net/Windows1252.h"
 #include "database/Bearing.h"
 #include "database/RecordConversions.h"
 #include "database/SpeedCodes.h"
@@ -128,6 +129,25 @@ TEST(RecordText, StopsAtTheFieldWidthWithoutANul)
     EXPECT_EQ(Raw(field, 4), "\xD6ver");
     SetRecordText(field, QStringLiteral("ab"));
     EXPECT_EQ(Raw(field, 4), std::string("ab\0\0", 4));
+}
+
+TEST(RecordText, EveryByteReadsAsWindows1252AndWritesBackTheSame)
+{
+    // The program's own table, so a build without the system's code-page converters agrees.
+    for (int b = 1; b < 256; ++b) {
+        const char field[2] = {char(b), 0};
+        const QString text = RecordText(field);
+        ASSERT_EQ(text.size(), 1) << b;
+        EXPECT_EQ(text, FromWindows1252(QByteArray(1, char(b)))) << b;
+        char back[2] = {};
+        SetRecordText(back, text);
+        EXPECT_EQ(uint8_t(back[0]), b);
+    }
+    const char euro[] = "\x80\x8A\xE5";
+    EXPECT_EQ(RecordText(euro), QStringLiteral("€Šå"));
+    char field[4];
+    SetRecordText(field, QStringLiteral("a✓b"));
+    EXPECT_EQ(Raw(field, 4), std::string("a?b\0", 4)) << "a character outside the code page";
 }
 
 TEST(Bearing, EveryValueOfTheFourBits)

@@ -73,6 +73,8 @@ TEST(RestClient, CoordinatesFollowTheGivenLocale)
 {
     EXPECT_EQ(CoordinateArgument(57.5, 11.97, QLocale(QLocale::Swedish, QLocale::Sweden)), QStringLiteral("57,50000;11,97000"));
     EXPECT_EQ(CoordinateArgument(-33.85, 151.2, QLocale::c()), QStringLiteral("-33.85000;151.20000"));
+    // A Swedish locale writes its own minus sign (U+2212); the server reads only the ASCII one.
+    EXPECT_EQ(CoordinateArgument(64.1, -21.9, QLocale(QLocale::Swedish, QLocale::Sweden)), QStringLiteral("64,10000;-21,90000"));
     EXPECT_EQ(DeviceSerialArgument(1), QStringLiteral("0000000000000001"));
     EXPECT_EQ(DeviceSerialArgument(0xABCDEF), QStringLiteral("0000000000ABCDEF"));
 }

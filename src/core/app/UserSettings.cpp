@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSettings>
 
+#include <algorithm>
 
 namespace {
 const QString FileName = QStringLiteral("PelkorLoader.ini");
@@ -31,14 +32,19 @@ QString UserSettings::DefaultPath()
     return QDir(HomeFolder()).filePath(FileName);
 }
 
+int UserSettings::ClampPersonalCams(int value)
+{
+    return std::clamp(value, 0, MaxPersonalCams);
+}
+
 int UserSettings::PersonalCams() const
 {
-    return ReadInt(PersonalCamsKey, DefaultPersonalCams);
+    return ClampPersonalCams(ReadInt(PersonalCamsKey, DefaultPersonalCams));
 }
 
 bool UserSettings::SetPersonalCams(int value)
 {
-    return Write(PersonalCamsKey, value);
+    return Write(PersonalCamsKey, ClampPersonalCams(value));
 }
 
 UserSettings::WindowPos UserSettings::WindowPosition() const

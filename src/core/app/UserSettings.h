@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/DatabaseList.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -11,6 +13,10 @@
 class UserSettings {
 public:
     static constexpr int DefaultPersonalCams = 50;
+    static constexpr int MaxPersonalCams = MaxReservedPersonalCams;
+
+    // value brought into 0..MaxPersonalCams.
+    static int ClampPersonalCams(int value);
 
     // An empty path means the default file in the user's home directory.
     explicit UserSettings(const QString& path = {});
@@ -20,9 +26,10 @@ public:
 
     const QString& Path() const { return FPath; }
 
-    // "Unit"/"PersonalCams": how many personal positions to reserve room for.
+    // "Unit"/"PersonalCams": how many personal positions to reserve room for, 0..MaxPersonalCams
+    // whatever the file holds.
     int PersonalCams() const;
-    // False when the file cannot be written.
+    // Stores the value brought into range. False when the file cannot be written.
     bool SetPersonalCams(int value);
 
     // "WindowPos"/"Top", "Left", "Height": where the main window was when it was last closed; each

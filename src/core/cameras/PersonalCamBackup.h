@@ -10,14 +10,14 @@
 // installation may overwrite them, so a failed or interrupted update never loses them. The file
 // holds the positions as 330-byte records, the same form the program saves and uploads.
 struct PersonalCamBackup {
-    // $XDG_DATA_HOME/pelkorloader, or ~/.local/share/pelkorloader when XDG_DATA_HOME is unset or
-    // not an absolute path.
+    // The program's owner-only data folder: $XDG_DATA_HOME/pelkorloader, or
+    // ~/.local/share/pelkorloader when XDG_DATA_HOME is unset or not an absolute path.
     static QString Folder();
 
     // The file name for a device serial at a moment: egna-positioner-<16 hex digits>-<date-time>.Vigilnav
     static QString FileName(uint64_t serial, const QDateTime& when);
 
-    // Writes records to a new file in Folder() (created when missing); never replaces an earlier
-    // backup. Returns the path written, or empty with error set.
+    // Writes records to a new owner-only file in Folder() (created owner-only when missing); never
+    // replaces an earlier backup. Returns the path written, or empty with error set.
     static QString Write(uint64_t serial, const QByteArray& records, QString& error);
 };

@@ -5,8 +5,11 @@
 #include "config/InstallationSettings.h"
 #include "settings/LocaleFormat.h"
 
+#include "config/PrivateFiles.h"
+
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -31,28 +34,23 @@ void WriteStyles(QXmlStreamWriter& xml, const QString& prefix, const QString& sc
 
 } // namespace
 
-QString PersonalCamKmlPath()
+QString PersonalCamKmlPath(QString& error)
 {
-    QString folder;
-    for (const char* name : {"TMP", "TMPDIR", "TEMP"}) {
-        folder = qEnvironmentVariable(name);
-        if (!folder.isEmpty())
-            break;
-    }
+    const QString folder = PrivateFiles::TempFolder(error);
     if (folder.isEmpty())
-        folder = QStringLiteral("/tmp");
-    return QDir(folder).filePath(QStringLiteral("pelkorloader.kml"));
+        return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("pelkorloader.kml"));
+    // Only this user can enter the folder; a link there is still never written through.
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    return path;
 }
 
 bool TVigilPelkor::PersonalCamToKML(const QString& Filename)
 {
     const QString icon = Installation.KmlIconUrl;
-    QSaveFile file(Filename);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ErrorString = QStringLiteral("Kan inte skriva %1: %2").arg(Filename, file.errorString());
-        return false;
-    }
-    QXmlStreamWriter xml(&file);
+    QByteArray document;
+    QXmlStreamWriter xml(&document);
     xml.setAutoFormatting(true);
     xml.writeStartDocument(QStringLiteral("1.0"));
     xml.writeDefaultNamespace(QStringLiteral("http://earth.google.com/kml/2.0"));
@@ -88,9 +86,5 @@ bool TVigilPelkor::PersonalCamToKML(const QString& Filename)
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit()) {
-        ErrorString = QStringLiteral("Kan inte skriva %1: %2").arg(Filename, file.errorString());
-        return false;
-    }
-    return true;
+    return PrivateFiles::Write(Filename, document, ErrorString);
 }

@@ -11,5 +11,7 @@
 // with no header; activeOnly leaves out the entries whose active bit is clear.
 QByteArray PersonalCamRecords(const std::vector<FileRecord>& list, bool activeOnly);
 
-// Where the map export goes: pelkorloader.kml in $TMP, else $TMPDIR, else $TEMP, else /tmp.
-QString PersonalCamKmlPath();
+// Where the map export goes: pelkorloader.kml in this process's owner-only folder with an
+// unguessable name under $TMP, else $TMPDIR, else $TEMP, else /tmp. A shared temporary folder
+// lets others plant a link at a fixed name. Empty with error set when the folder cannot be made.
+QString PersonalCamKmlPath(QString& error);

@@ -15,11 +15,15 @@ namespace {
 
 const QString VigilnavDatabaseFile = QStringLiteral("Vigilnav.OUT");
 
+// No archive the program can use is larger than its largest member stored uncompressed plus the
+// zip headers around it; a larger body is refused while it arrives instead of held in memory.
+constexpr qint64 MaxArchiveBytes = qint64{MaxUnpackedMemberSize} + 1024 * 1024;
+
 // Fetches an archive, leaving the reason in error when the server or the network fails.
 bool Fetch(THttpClient& http, const QString& url, QByteArray& archive, QString& error)
 {
     try {
-        archive = http.Get(url);
+        archive = http.Get(url, MaxArchiveBytes);
         return true;
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
@@ -79,8 +83,10 @@ bool TVigilPelkor::DownloadDatabaseList(bool Download, uint64_t serial)
     entry.Filename = VigilnavDatabaseFile;
     entry.ZipFilename = DatabaseZipFilename(VigilnavDatabaseFile);
     QByteArray archive;
-    if (!Fetch(*Http, WebServer + QStringLiteral("quibbel/") + entry.ZipFilename, archive, ErrorString))
+    if (!Fetch(*Http, WebServer + QStringLiteral("quibbel/") + entry.ZipFilename, archive, ErrorString)) {
+        ShowMemo(ErrorString);
         return false;
+    }
     entry.Filesize = static_cast<uint32_t>(archive.size());
 
     std::vector<uint8_t> records;
@@ -135,6 +141,7 @@ bool TVigilPelkor::DownloadDatabase(int32_t DB, uint64_t /*serial*/)
         return true;
 
     ShowMemo(QStringLiteral("Laddar hem databas..."));
+    ErrorString.clear();
     InstallAuthEvent();
     {
         QByteArray archive;

@@ -7,9 +7,11 @@
 #include "database/VigilnavImage.h"
 #include "device/VigilnavPelkor.h"
 #include "database/DatabaseCatalogue.h"
+#include "settings/LocaleFormat.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -24,7 +26,34 @@ bool Active(const FileRecord& r)
 
 QString Fixed5(float v)
 {
-    return QLocale().toString(v, 'f', 5);
+    return FormatFixed(v, 5);
+}
+
+// The first kept position the device could not use, as one line naming it by its place in the
+// list; empty when all are good. Edited positions are checked here, before the settings memory is
+// stamped, so a bad one never gets as far as the image check.
+QString BadPersonalCam(const std::vector<FileRecord>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!Active(list[i]))
+            continue;
+        float lat = 0;
+        float lon = 0;
+        bool readable = true;
+        try {
+            lat = Pic32ToFloat(list[i].Latitude);
+            lon = Pic32ToFloat(list[i].Longitude);
+        } catch (const Pic32Error&) {
+            readable = false;
+        }
+        if (readable && GoodLatLon(lat, lon))
+            continue;
+        const QString where = readable ? QStringLiteral(" (%1, %2)").arg(FormatCoordinate(lat), FormatCoordinate(lon)) : QString();
+        return QStringLiteral("Egen position nr %1 har ogiltiga koordinater%2; rätta eller ta bort den och försök igen")
+            .arg(i + 1)
+            .arg(where);
+    }
+    return {};
 }
 
 } // namespace
@@ -64,14 +93,21 @@ bool TVigilPelkor::InstallDatabase(int32_t StringIndex, bool IncludePersonalCams
         return false;
     std::vector<uint8_t>& image = entry.buffer;
     uint32_t t = entry.TopAddress;
+    PersonalCams = static_cast<uint16_t>(std::min<int>(PersonalCams, MaxReservedPersonalCams));
+    // The caller writes ErrorString as the refusal's one line.
     auto refuse = [this](const QString& message) {
         ErrorString = message;
-        ShowMemo(message);
         return false;
     };
     auto tooBig = [&](uint32_t size) {
         return refuse(QStringLiteral("Databasen ryms inte i minnet, databasens storlek: %1 tillgängligt: %2").arg(size).arg(flashsize));
     };
+
+    if (IncludePersonalCams && (IsVigilnav || (IsPelkor && IsCam))) {
+        const QString bad = BadPersonalCam(PersonalCamList);
+        if (!bad.isEmpty())
+            return refuse(bad);
+    }
 
     if (IsVigilnav) {
         CFG header;

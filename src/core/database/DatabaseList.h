@@ -11,6 +11,10 @@
 // largest archive member the zip reader unpacks).
 constexpr uint32_t DatabaseBufferSize = 16u * 1024u * 1024u;
 
+// The most empty personal-position slots an installation reserves: the count travels as 16 bits,
+// and a hand-edited setting must neither wrap it nor reserve the whole flash.
+constexpr int MaxReservedPersonalCams = 50000;
+
 // One database the attached device can take. The image buffer is allocated when the entry is
 // downloaded, so listing a long catalogue costs no memory; once Downloaded it holds
 // DatabaseBufferSize bytes, of which the first memsize came from the archive.

@@ -3,8 +3,8 @@
 #include "database/Geodesy.h"
 #include "database/SpeedCodes.h"
 #include "flash/FlashText.h"
+#include "settings/LocaleFormat.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +58,7 @@ bool FailOutside(QString& error)
 
 QString Lat5(double v)
 {
-    return QLocale().toString(v, 'f', 5);
+    return FormatFixed(v, 5);
 }
 
 bool CodeOk(uint8_t code, uint32_t records)

@@ -1,5 +1,15 @@
 #include "database/TimeStamp.h"
 
+QDateTime LocalDateTime(const QDate& date, const QTime& time)
+{
+    const QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // In a gap: the offset of the same clock time a day earlier is the one before the change.
+    const int before = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, before).toLocalTime();
+}
+
 TimeStamp DateTimeToTimeStamp(const QDateTime& dt)
 {
     const QDate d = dt.date();
@@ -25,5 +35,5 @@ QDateTime TimeStampToDateTime(const TimeStamp& ts)
                                  .arg(ts.Sec100, 3, 10, QLatin1Char('0'))
                                  .toStdString());
     }
-    return QDateTime(date, time);
+    return LocalDateTime(date, time);
 }

@@ -26,6 +26,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The local date and time as a moment. A wall-clock time the spring change to daylight-saving
+// time skips (02:30 on that night in Sweden) is read with the offset in force before the change,
+// so it becomes the same moment written in summer time (03:30) instead of an invalid date.
+QDateTime LocalDateTime(const QDate& date, const QTime& time);
+
 TimeStamp DateTimeToTimeStamp(const QDateTime& dt);
 // Local time. Throws TimeStampError for impossible fields.
 QDateTime TimeStampToDateTime(const TimeStamp& ts);

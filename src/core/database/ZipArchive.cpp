@@ -1,5 +1,7 @@
 #include "database/ZipArchive.h"
 
+#include "database/TimeStamp.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -268,5 +270,5 @@ QDateTime ZipFileDateToDateTime(uint32_t ZipFileDate)
         throw std::invalid_argument(QStringLiteral("Ogiltigt datum i zip-arkivet: %1")
                                         .arg(ZipFileDate, 8, 16, QLatin1Char('0'))
                                         .toStdString());
-    return QDateTime(date, time);
+    return LocalDateTime(date, time);
 }

@@ -2,16 +2,17 @@
 
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
+#include "config/PrivateFiles.h"
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamBackup.h"
 #include "cameras/PersonalCams.h"
 #include "device/VigilnavPelkor.h"
+#include "flash/DeviceBackupRead.h"
 #include "flows/DeviceFrame.h"
 #include "net/FtpClient.h"
 #include "net/NetErrors.h"
 
 #include <QDate>
-#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace {
@@ -46,7 +47,7 @@ DatabaseUpdateFlow::DatabaseUpdateFlow(TVigilPelkor& device, ReportSink& log, In
 bool DatabaseUpdateFlow::Run()
 {
     Sink.LogClear();
-    PersonalBackupPath.clear();
+    BackupPath.clear();
     const bool updated = WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
         if (!UpdateDatabase(false))
             return false;
@@ -57,8 +58,8 @@ bool DatabaseUpdateFlow::Run()
     // device may have lost are kept.
     if (!updated && ab.Cancelled) {
         Sink.Log(Cancelled);
-        if (!PersonalBackupPath.isEmpty())
-            Sink.Log(QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + PersonalBackupPath);
+        if (!BackupPath.isEmpty())
+            Sink.Log(QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + BackupPath);
     }
     return updated;
 }
@@ -108,6 +109,8 @@ bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
         return false;
     }
     if (!ab.DownloadDatabase(selected, serial)) {
+        if (!ab.ErrorString.isEmpty())
+            Sink.Log(ab.ErrorString);
         Sink.Log(QStringLiteral("Misslyckades att ladda hem önskad databas"));
         return false;
     }
@@ -155,7 +158,7 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
             Sink.Log(QStringLiteral("Operationen avbruten"));
             return false;
         }
-        return true;
+        return SaveMemoryCopy(serial);
     }
     if (ab.NumPC == 0)
         return true;
@@ -188,9 +191,38 @@ bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
         Sink.Log(QStringLiteral("Kunde inte säkerhetskopiera egna positioner, operationen avbruten: ") + error);
         return false;
     }
+    BackupPath = path;
     Sink.Log(QStringLiteral("Egna positioner säkerhetskopierade till: ") + path);
-    PersonalBackupPath = path;
     return true;
+}
+
+// Positions that could not be read were never backed up either: before anything is programmed
+// over them, the device's used flash and settings memory are kept exactly as they are, and
+// without that copy nothing is programmed.
+bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
+{
+    Sink.Log(QStringLiteral("Sparar en kopia av enhetens minne..."));
+    DeviceBackup taken;
+    QString error;
+    QString path;
+    if (ReadDeviceBackup(ab, taken))
+        path = PrivateFiles::WriteNew(PersonalCamBackup::Folder(), MemoryCopyName(serial, QDateTime::currentDateTime()),
+                                      EncodeDeviceBackup(taken), error);
+    else
+        error = ab.ErrorString;
+    if (path.isEmpty()) {
+        Sink.Log(QStringLiteral("Kunde inte spara en kopia av enhetens minne, operationen avbruten: ") + error);
+        return false;
+    }
+    BackupPath = path;
+    Sink.Log(QStringLiteral("Kopia av enhetens minne sparad i: ") + path);
+    return true;
+}
+
+QString DatabaseUpdateFlow::MemoryCopyName(uint64_t serial, const QDateTime& when)
+{
+    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo)
@@ -204,9 +236,9 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
             return true;
         // The user counts on this copy (perhaps before dropping the positions): a failed write
         // stops the update before anything reaches the device.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size() || !file.commit()) {
-            Sink.Log(QStringLiteral("Kunde inte spara egna positioner till %1: %2").arg(path, file.errorString()));
+        QString error;
+        if (!PrivateFiles::Write(path, stream, error)) {
+            Sink.Log(QStringLiteral("Kunde inte spara egna positioner: ") + error);
             return false;
         }
         return true;
@@ -220,8 +252,12 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
 {
     const QString name = UploadName(serial, QDateTime::currentDateTime());
     Sink.Log(QStringLiteral("Ansluter till Solvarp AB..."));
-    if (!ab.ConnectQuibbel())
+    if (!ab.ConnectQuibbel()) {
+        // The update goes on, but the owner must know the positions did not reach the vendor,
+        // above all when they are about to be removed from the device.
+        Sink.Log(QStringLiteral("Kunde inte ansluta till Solvarp, positionerna skickades inte. De finns kvar i: ") + BackupPath);
         return true;
+    }
     Sink.Log(QStringLiteral("Laddar upp: ") + name);
     try {
         ab.ftp->Put(stream, name);

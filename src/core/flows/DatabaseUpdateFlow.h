@@ -32,11 +32,15 @@ public:
     // The name the positions are uploaded under: serial as 16 hex digits, the date and time in
     // the locale's format with "-" between the date fields and blanks between the time fields.
     static QString UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale = QLocale());
+    // The copy of a device's memory kept before programming over positions that could not be
+    // read: enhetens-minne-<serial as 16 hex digits>-<yyyyMMdd-HHmmss>.backup
+    static QString MemoryCopyName(uint64_t serial, const QDateTime& when);
 
 private:
     bool AskOnceADay();
     bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
     bool BackUpPersonalCams(uint64_t serial);
+    bool SaveMemoryCopy(uint64_t serial);
     bool ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo);
     bool UploadPersonalCams(uint64_t serial, const QByteArray& stream);
 
@@ -44,6 +48,6 @@ private:
     ReportSink& Sink;
     Interaction& Ask;
     UserSettings& Settings;
-    // Where this run backed up the device's personal positions; empty when it did not.
-    QString PersonalBackupPath;
+    // The owner-only copy this run made of the positions or of the device's memory.
+    QString BackupPath;
 };

@@ -1,22 +1,12 @@
 #include "flows/DeviceBackupFlow.h"
 
+#include "config/PrivateFiles.h"
 #include "device/VigilnavPelkor.h"
 #include "flash/DeviceBackupRead.h"
 #include "flows/DeviceFrame.h"
 #include "flows/LogbookPin.h"
 #include "seams/ReportSink.h"
 
-#include <QSaveFile>
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
-} // namespace
 
 bool BackupDeviceFlow(TVigilPelkor& ab, ReportSink& log, Interaction& ui, const QString& path)
 {
@@ -42,8 +32,9 @@ bool BackupDeviceFlow(TVigilPelkor& ab, ReportSink& log, Interaction& ui, const 
         log.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
         return false;
     }
-    if (!writeFile(path, EncodeDeviceBackup(taken))) {
-        log.Log(QStringLiteral("Kan inte skriva filen ") + path);
+    QString error;
+    if (!PrivateFiles::Write(path, EncodeDeviceBackup(taken), error)) {
+        log.Log(error);
         log.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
         return false;
     }

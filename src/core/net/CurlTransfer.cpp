@@ -54,6 +54,19 @@ CurlTransfer::~CurlTransfer()
     curl_easy_cleanup(FHandle);
 }
 
+void CurlTransfer::SetSizeLimit(qint64 bytes)
+{
+    FSizeLimit = bytes;
+    curl_easy_setopt(FHandle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(bytes));
+}
+
+bool CurlTransfer::WithinSizeLimit(qint64 total)
+{
+    if (FSizeLimit > 0 && total > FSizeLimit)
+        FTooLarge = true;
+    return !FTooLarge;
+}
+
 int CurlTransfer::OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
 {
     auto* t = static_cast<CurlTransfer*>(self);
@@ -61,6 +74,8 @@ int CurlTransfer::OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNo
         t->FCancelled = true;
         return 1;
     }
+    if (!t->WithinSizeLimit(dlNow))
+        return 1;
     const curl_off_t moved = dlNow + ulNow;
     if (moved != t->FMoved) {
         t->FMoved = moved;
@@ -84,6 +99,7 @@ void CurlTransfer::Perform(const QString& url)
     FMoved = -1;
     FStalled = false;
     FCancelled = false;
+    FTooLarge = false;
     FErrorText[0] = '\0';
     FSinceMovement.start();
     const CURLcode code = curl_easy_perform(FHandle);
@@ -97,6 +113,8 @@ void CurlTransfer::ThrowFailure(CURLcode code, const QString& url) const
     const QString detail = QString::fromUtf8(FErrorText[0] != '\0' ? FErrorText : curl_easy_strerror(code));
     if (FCancelled)
         throw ETransferCancelled(QStringLiteral("Överföringen avbröts: %1").arg(where));
+    if (FTooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        throw ETransferTooLarge(QStringLiteral("Filen är större än programmet kan använda (högst %1 byte): %2").arg(FSizeLimit).arg(where));
     if (FStalled)
         throw ETransferStalled(QStringLiteral("Servern slutade svara (ingenting på %1 s): %2")
                                    .arg(FOptions.StallTimeoutMs / 1000.0, 0, 'f', 1)

@@ -20,6 +20,12 @@ public:
 
     CURL* Handle() const { return FHandle; }
     void SetProgress(ProgressEvent progress) { FProgress = std::move(progress); }
+    // The most bytes the caller takes from this transfer; beyond it the transfer stops with
+    // ETransferTooLarge, before a declared larger body is fetched at all. 0: no limit.
+    void SetSizeLimit(qint64 bytes);
+    // For the receiving callback: false once `total` bytes received pass the limit, which then
+    // ends the transfer.
+    bool WithinSizeLimit(qint64 total);
 
     // Runs the transfer prepared on Handle(); `url` names it in error texts. Throws the ENetError
     // type that fits the failure.
@@ -37,6 +43,8 @@ private:
     curl_off_t FMoved = -1;
     bool FStalled = false;
     bool FCancelled = false;
+    qint64 FSizeLimit = 0;
+    bool FTooLarge = false;
     char FErrorText[CURL_ERROR_SIZE] = {};
 };
 

@@ -20,11 +20,17 @@ struct Challenge {
 struct Exchange {
     HttpResponse Response;
     Challenge Offered;
+    CurlTransfer* Transfer = nullptr;
 };
 
+// Returning less than was offered ends the transfer: nothing beyond the limit is kept.
 size_t CollectBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* exchange = static_cast<Exchange*>(target);
+    const auto bytes = static_cast<qsizetype>(size * count);
+    if (!exchange->Transfer->WithinSizeLimit(exchange->Response.Body.size() + bytes))
+        return 0;
+    exchange->Response.Body.append(data, bytes);
     return size * count;
 }
 
@@ -66,8 +72,12 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const
 {
     CurlTransfer transfer(options, ReceiveProgressIntervalMs);
     transfer.SetProgress(progress);
+    transfer.SetSizeLimit(request.MaxBodyBytes);
     CURL* h = transfer.Handle();
     Exchange exchange;
+    exchange.Transfer = &transfer;
+    const QByteArray userAgent = THttpClient::UserAgent();
+    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
 
     const QByteArray encodedUrl = QUrl(url).toEncoded();
     curl_easy_setopt(h, CURLOPT_URL, encodedUrl.constData());
@@ -76,7 +86,7 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CollectBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange.Response.Body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CollectChallenge);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange.Offered);
 
@@ -122,6 +132,11 @@ THttpClient::THttpClient(NetOptions options)
 {
 }
 
+QByteArray THttpClient::UserAgent()
+{
+    return QByteArrayLiteral("PelkorLoader/" PELKOR_VERSION);
+}
+
 HttpResponse THttpClient::Execute(const HttpRequest& request)
 {
     CheckAddress(request.Url);
@@ -130,6 +145,10 @@ HttpResponse THttpClient::Execute(const HttpRequest& request)
     Exchange first = Perform(Options, OnReceiveData, request, request.Url, request.Credentials, CURLAUTH_BASIC);
     if (first.Response.Status != 401 || request.Credentials || !OnAuthEvent)
         return first.Response;
+    if (!IsHttps(first.Response.Url))
+        throw ENetError(QStringLiteral("Servern begär inloggning, men inloggningsuppgifter skickas bara krypterat: "
+                                       "serverns adress måste börja med https:// (%1)")
+                            .arg(RedactedUrl(first.Response.Url)));
 
     // The server asked: offer credentials once, to the address that asked, if the callback
     // gives any and the connection is encrypted.
@@ -137,16 +156,17 @@ HttpResponse THttpClient::Execute(const HttpRequest& request)
     QString password;
     bool abort = false;
     OnAuthEvent(AuthChallenge{first.Response.Url, first.Offered.Realm}, userName, password, abort);
-    if (abort || userName.isEmpty() || !IsHttps(first.Response.Url))
+    if (abort || userName.isEmpty())
         return first.Response;
     const long scheme = first.Offered.Scheme == "digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
     return Perform(Options, OnReceiveData, request, first.Response.Url, BasicCredentials{userName, password}, scheme).Response;
 }
 
-QByteArray THttpClient::Get(const QString& url)
+QByteArray THttpClient::Get(const QString& url, qint64 maxBytes)
 {
     HttpRequest request;
     request.Url = url;
+    request.MaxBodyBytes = maxBytes;
     HttpResponse response = Execute(request);
     if (response.Status >= 400) {
         const QString where = RedactedUrl(response.Url);

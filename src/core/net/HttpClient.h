@@ -24,6 +24,10 @@ struct AuthChallenge {
 // Setting `abort` declines as well.
 using AuthEvent = std::function<void(const AuthChallenge& challenge, QString& userName, QString& password, bool& abort)>;
 
+// What a request takes when its caller names no limit: control files, notices and service answers
+// are a few KiB.
+constexpr qint64 DefaultMaxBodyBytes = 4 * 1024 * 1024;
+
 struct HttpRequest {
     QByteArray Method = QByteArrayLiteral("GET");
     QString Url;
@@ -33,6 +37,8 @@ struct HttpRequest {
     // Sent with the first request (the REST service expects them at once); otherwise credentials
     // are offered only in answer to a challenge, through OnAuthEvent.
     std::optional<BasicCredentials> Credentials;
+    // A longer body ends the transfer with ETransferTooLarge.
+    qint64 MaxBodyBytes = DefaultMaxBodyBytes;
 };
 
 struct HttpResponse {
@@ -41,9 +47,10 @@ struct HttpResponse {
     QString Url; // where the answer came from, after redirects
 };
 
-// The HTTP(S) client of the program. Every request carries "Pragma: no-cache"; redirects are
-// followed to https addresses only. Credentials travel only over https and are never put into an
-// address, a log line or an error text.
+// The HTTP(S) client of the program. Every request carries "Pragma: no-cache" and names the
+// program as its user agent; redirects are followed to https addresses only. Credentials travel
+// only over https and are never put into an address, a log line or an error text; a server that
+// asks for them over plain http gets an error that says so.
 class THttpClient {
 public:
     explicit THttpClient(NetOptions options = {});
@@ -54,9 +61,12 @@ public:
     // Receive progress, at most one report per 100 ms plus the last one.
     ProgressEvent OnReceiveData;
 
-    // GET into memory. Throws EHttpError for an error status, other ENetError types for
-    // transport failures.
-    QByteArray Get(const QString& url);
+    // "PelkorLoader/<version>".
+    static QByteArray UserAgent();
+
+    // GET into memory, at most maxBytes. Throws EHttpError for an error status, other ENetError
+    // types for transport failures.
+    QByteArray Get(const QString& url, qint64 maxBytes = DefaultMaxBodyBytes);
     // Any request; an error status is returned, not thrown. Transport failures throw.
     HttpResponse Execute(const HttpRequest& request);
 };

@@ -51,3 +51,9 @@ class ETransferCancelled : public ENetError {
 public:
     using ENetError::ENetError;
 };
+
+// The server sent, or announced, more than the caller can use.
+class ETransferTooLarge : public ENetError {
+public:
+    using ENetError::ENetError;
+};

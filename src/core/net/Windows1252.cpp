@@ -1,5 +1,6 @@
 #include "net/Windows1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -22,4 +23,21 @@ QString FromWindows1252(const QByteArray& bytes)
         *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(HighControlRange[b - 0x80]) : QChar(b);
     }
     return text;
+}
+
+QByteArray ToWindows1252(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool sameAsLatin1 = u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+        if (sameAsLatin1) {
+            *out++ = static_cast<char>(u);
+            continue;
+        }
+        const auto* found = std::find(HighControlRange.begin(), HighControlRange.end(), u);
+        *out++ = found != HighControlRange.end() ? static_cast<char>(0x80 + (found - HighControlRange.begin())) : '?';
+    }
+    return bytes;
 }

@@ -1,5 +1,7 @@
 #include "server/ServerArguments.h"
 
+#include "settings/LocaleFormat.h"
+
 QString DeviceSerialArgument(quint64 serial)
 {
     return QStringLiteral("%1").arg(serial, 16, 16, QLatin1Char('0')).toUpper();
@@ -7,7 +9,6 @@ QString DeviceSerialArgument(quint64 serial)
 
 QString CoordinateArgument(double latitude, double longitude, const QLocale& locale)
 {
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(latitude, 'f', 5) + QLatin1Char(';') + plain.toString(longitude, 'f', 5);
+    // The server reads the sign as an ASCII minus whatever the decimal mark.
+    return FormatFixed(latitude, 5, locale) + QLatin1Char(';') + FormatFixed(longitude, 5, locale);
 }

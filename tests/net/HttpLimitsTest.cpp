@@ -1,0 +1,166 @@
+// The edges of the HTTP client: how much it takes, how it names itself, and what it says when a
+// server wants a login over an unencrypted connection.
+
+#include "VendorFixture.h"
+#include "net/HttpClient.h"
+#include "net/NetErrors.h"
+
+#include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A plain-HTTP server on loopback that answers every request with what `respond` writes to the
+// connection, and keeps the request heads it received.
+class PlainHttpServer {
+public:
+    using Respond = std::function<void(int connection)>;
+
+    explicit PlainHttpServer(Respond respond)
+        : FRespond(std::move(respond))
+    {
+        FListen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &length);
+        FPort = ntohs(addr.sin_port);
+        listen(FListen, 4);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~PlainHttpServer()
+    {
+        FStop = true;
+        shutdown(FListen, SHUT_RDWR);
+        close(FListen);
+        FThread.join();
+    }
+
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(FPort).arg(path); }
+    QList<QByteArray> Requests() const
+    {
+        std::lock_guard lock(FMutex);
+        return FRequests;
+    }
+
+    // Sends all of bytes; false once the client has gone.
+    static bool Send(int connection, const QByteArray& bytes)
+    {
+        return send(connection, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+private:
+    void Serve()
+    {
+        while (!FStop) {
+            const int connection = accept(FListen, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            QByteArray head;
+            char buffer[4096];
+            while (!head.contains("\r\n\r\n")) {
+                const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                head.append(buffer, n);
+            }
+            {
+                std::lock_guard lock(FMutex);
+                FRequests.append(head);
+            }
+            FRespond(connection);
+            close(connection);
+        }
+    }
+
+    Respond FRespond;
+    int FListen = -1;
+    quint16 FPort = 0;
+    std::atomic<bool> FStop{false};
+    mutable std::mutex FMutex;
+    QList<QByteArray> FRequests;
+    std::thread FThread;
+};
+
+} // namespace
+
+TEST(HttpLimits, ABodyLargerThanTheCallerCanUseIsRefusedWhetherAnnouncedOrNot)
+{
+    // Announced: the stand-in sends a Content-Length above the limit.
+    VendorFixture vendor;
+    vendor.Serve(QStringLiteral("big.zip"), QByteArray(3 << 20, 'x'));
+    THttpClient http(vendor.Net());
+    try {
+        http.Get(vendor.Url(QStringLiteral("big.zip")), 1 << 20);
+        ADD_FAILURE() << "no error";
+    } catch (const ETransferTooLarge& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("1048576"))) << e.what();
+    }
+    EXPECT_EQ(http.Get(vendor.Url(QStringLiteral("big.zip")), 3 << 20).size(), 3 << 20) << "exactly the limit is fine";
+
+    // Not announced: a chunked body that would never end is cut off once it passes the limit.
+    std::atomic<qint64> sent{0};
+    PlainHttpServer endless([&](int connection) {
+        if (!PlainHttpServer::Send(connection, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
+            return;
+        const QByteArray chunk = QByteArray("10000\r\n") + QByteArray(0x10000, 'y') + "\r\n";
+        while (sent < (qint64(1) << 30) && PlainHttpServer::Send(connection, chunk))
+            sent += 0x10000;
+    });
+    THttpClient plain;
+    EXPECT_THROW(plain.Get(endless.Url(QStringLiteral("notice.html")), 1 << 20), ETransferTooLarge);
+    EXPECT_LT(sent.load(), qint64(64) << 20) << "the transfer stopped instead of running to the end";
+}
+
+TEST(HttpLimits, EveryRequestNamesTheProgramAsItsUserAgent)
+{
+    VendorFixture vendor;
+    vendor.Serve(QStringLiteral("pelkor.txt"), "x");
+    THttpClient http(vendor.Net());
+    http.Get(vendor.Url(QStringLiteral("pelkor.txt")));
+    const auto calls = vendor.CallsTo(QStringLiteral("/pelkor.txt"));
+    ASSERT_EQ(calls.size(), 1);
+    const QString agent = calls[0].Headers.value(QStringLiteral("user-agent"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PelkorLoader/\\d+\\.\\d+$")).match(agent).hasMatch()) << qPrintable(agent);
+    EXPECT_EQ(agent.toLatin1(), THttpClient::UserAgent());
+}
+
+TEST(HttpLimits, ALoginAskedForOverPlainHttpIsRefusedWithTheReason)
+{
+    PlainHttpServer asking([](int connection) {
+        PlainHttpServer::Send(connection, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"pelkor\"\r\n"
+                                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    THttpClient http;
+    bool offered = false;
+    http.OnAuthEvent = [&](const AuthChallenge&, QString& user, QString& password, bool&) {
+        offered = true;
+        user = QStringLiteral("pelkor");
+        password = QStringLiteral("hemligt-9s");
+    };
+    try {
+        http.Get(asking.Url(QStringLiteral("pelkor/Norden.zip")));
+        ADD_FAILURE() << "no error";
+    } catch (const ENetError& e) {
+        const QString text = QString::fromStdString(e.what());
+        EXPECT_TRUE(text.contains(QStringLiteral("måste börja med https://"))) << e.what();
+        EXPECT_FALSE(text.contains(QStringLiteral("hemligt-9s")));
+    }
+    EXPECT_FALSE(offered) << "no credentials are even looked up for an unencrypted address";
+    const auto requests = asking.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_FALSE(requests[0].toLower().contains("authorization:"));
+}
