@@ -1,9 +1,14 @@
 #include "CliInteraction.h"
 #include "SecretInput.h"
+#include "TextTable.h"
 
 #include "database/DisplayCam.h"
 #include "device/VigilnavPelkor.h"
+#include "drivelog/LogCsv.h"
+#include "drivelog/LogTable.h"
 #include "settings/PinEntry.h"
+
+#include <QSaveFile>
 
 #include <cstdio>
 #include <string>
@@ -154,4 +159,24 @@ bool CliInteraction::VerifyPin(int32_t pin)
         return false;
     }
     return PinEntryMatches(*typed, pin);
+}
+
+void CliInteraction::ShowLogWindow(const LogListing& listing)
+{
+    const LogTable trips = TripTable(listing);
+    std::vector<QStringList> rows;
+    for (size_t row = 0; row < trips.Rows.size(); ++row)
+        rows.push_back(trips.ShownCells(row));
+    std::fputs(TextTable(trips.ShownHeaders(), rows).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    if (Answers.logCsvFile.isEmpty())
+        return;
+    QSaveFile file(Answers.logCsvFile);
+    const QByteArray csv = TripsCsv(listing);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+        Say(QStringLiteral("Kunde inte spara resorna i %1: %2").arg(Answers.logCsvFile, file.errorString()));
+        csvFailed = true;
+        return;
+    }
+    Say(QStringLiteral("Resorna sparade i %1").arg(Answers.logCsvFile));
 }

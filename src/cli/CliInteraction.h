@@ -12,6 +12,7 @@ struct CliAnswers {
     std::optional<PersonalCamsKeep> keep;        // --personal keep|drop
     PersonalCamsExport exportTo = PersonalCamsExport::DontSave;
     QString saveFile;                            // --save-personal FILE
+    QString logCsvFile;                          // list-log --csv FILE
 };
 
 // Answers questions from the command line's options; what they leave open is asked on the terminal
@@ -27,8 +28,14 @@ public:
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
+    // The trips as a table on stdout, and as CSV in the --csv file when one was given.
+    void ShowLogWindow(const LogListing& listing) override;
+
+    // The CSV file was asked for but could not be written (the reason is on stderr).
+    bool CsvFailed() const { return csvFailed; }
 
 private:
     CliAnswers Answers;
     bool Interactive;
+    bool csvFailed = false;
 };

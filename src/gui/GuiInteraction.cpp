@@ -3,6 +3,7 @@
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
+#include "LoggerForm.h"
 
 #include "seams/ReportSink.h"
 
@@ -100,4 +101,13 @@ bool GuiInteraction::VerifyPin(int32_t pin)
         verified = form.Verified();
     });
     return verified;
+}
+
+void GuiInteraction::ShowLogWindow(const LogListing& listing)
+{
+    Ui.SetBar(0, 1);
+    Ui.UI([&] {
+        TLoggerForm form(listing, Parent);
+        form.exec();
+    });
 }

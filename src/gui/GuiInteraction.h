@@ -18,6 +18,7 @@ public:
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
+    void ShowLogWindow(const LogListing& listing) override;
 
 private:
     ReportSink& Ui;

@@ -6,6 +6,7 @@
 
 #include "app/ButtonRule.h"
 #include "flows/DatabaseUpdateFlow.h"
+#include "flows/LogListingFlow.h"
 #include "config/InstallationSettings.h"
 
 #include <QCloseEvent>
@@ -265,7 +266,10 @@ void TMainForm::Button_UpdateFirmwareClick()
 
 void TMainForm::Button_ListLoggClick()
 {
-    RunDeviceOp([this] { NotAvailableYet(); });
+    RunDeviceOp([this] {
+        GuiInteraction ask(*this, Ini, this);
+        LogListingFlow(*ab, *this, ask).Run();
+    });
 }
 
 void TMainForm::Button_InformationClick()
@@ -275,7 +279,10 @@ void TMainForm::Button_InformationClick()
 
 void TMainForm::Button_DeleteLoggClick()
 {
-    RunOnUiThread([this] { NotAvailableYet(); });
+    RunOnUiThread([this] {
+        GuiInteraction ask(*this, Ini, this);
+        DeleteDriveLog(*ab, *this, ask);
+    });
 }
 
 void TMainForm::Button_SettingsClick()

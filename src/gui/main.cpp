@@ -21,6 +21,8 @@ QString InstallationFileArgument(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // The map pages' web views share their graphics context with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
 

@@ -3,6 +3,7 @@
 #include "seams/Interaction.h"
 #include "RecordingSink.h"
 #include "device/VigilnavPelkor.h"
+#include "drivelog/LogListing.h"
 #include "settings/PinEntry.h"
 
 #include <QStringList>
@@ -21,6 +22,7 @@ public:
     std::function<void(TVigilPelkor&)> edit; // what the user changes in the dialog
     QString saveFile;
     std::deque<QString> pins; // what the user types into each PIN entry dialog, in order
+    std::optional<LogListing> shownLog; // what the log window showed
 
     QStringList asked;
 
@@ -62,6 +64,11 @@ public:
         const QString typed = pins.front();
         pins.pop_front();
         return PinEntryMatches(typed, pin);
+    }
+    void ShowLogWindow(const LogListing& listing) override
+    {
+        asked << QStringLiteral("körjournal: %1 resor").arg(listing.Trips.size());
+        shownLog = listing;
     }
 };
 

@@ -41,7 +41,7 @@ void printHelp()
         "             och sparas i när enheten dras ur och när emulatorn avslutas\n"
         "  --link     on: flashkommandona tar den tid de skulle ta över en verklig länk (standard off)\n"
         "  --demo     en Pelkor 128 Mbit med kameror och körjournal som använts ett tag: en äldre\n"
-        "             databas, tre egna positioner och några resor de senaste dagarna\n"
+        "             databas, tre egna positioner och två veckors resor i körjournalen\n"
         "\n"
         "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
         "\n"

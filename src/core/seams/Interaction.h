@@ -7,6 +7,7 @@
 #include <optional>
 
 class TVigilPelkor;
+struct LogListing;
 
 // Everything a flow may ask the user. Flows hold an Interaction and never know whether a window,
 // a terminal or a test script answers. Every call may come from the worker thread; a window
@@ -58,4 +59,8 @@ public:
 
     // The PIN entry dialog (TEnterPinForm) over the device's PIN: true when the user entered it.
     virtual bool VerifyPin(int32_t pin) = 0;
+
+    // -- The drive-log window (TLoggerForm) --
+    // Shows the listed trips and, for a Pelkor, the records; returns when the user has closed it.
+    virtual void ShowLogWindow(const LogListing& listing) = 0;
 };
