@@ -333,6 +333,9 @@ std::vector<uint8_t> EncodeVigilnavLog(const Logbook& log)
         Append(out, v);
     };
     for (const LogBook& r : log.Records) {
+        // A Vigilnav keeps whole trips only: passage and manual points are driven through.
+        if (r.Rec == LogRec::Passage || r.Rec == LogRec::Manual)
+            continue;
         if (r.Rec == LogRec::Start) {
             start = r;
             open = true;
@@ -341,9 +344,7 @@ std::vector<uint8_t> EncodeVigilnavLog(const Logbook& log)
         if (!open)
             continue;
         store(start, r);
-        // A passage or manual point ends one trip and starts the next.
-        open = r.Rec == LogRec::Passage || r.Rec == LogRec::Manual;
-        start = r;
+        open = false;
     }
     // The trip going on is stored as it started; the device's present state completes it.
     if (open)

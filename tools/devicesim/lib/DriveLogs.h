@@ -33,8 +33,9 @@ struct Logbook {
 
 Logbook GenerateLogbook(DriveLogKind kind, const QDateTime& nowUtc);
 
-// The stored bytes: Pelkor 22-byte or older 19-byte records; Vigilnav one 30-byte record per trip
-// (the last one ending where the device is now).
+// The stored bytes: Pelkor 22-byte or older 19-byte records; Vigilnav one 30-byte record from each
+// start to its end (passage and manual points are driven through; the trip going on is completed
+// by the device's present state).
 std::vector<uint8_t> EncodePelkorLog(const std::vector<LogBook>& records, bool newerFormat);
 std::vector<uint8_t> EncodeVigilnavLog(const Logbook& log);
 
