@@ -1,4 +1,5 @@
 #include "LoggerForm.h"
+#include "InstallationTrust.h"
 
 #include "drivelog/LogCsv.h"
 #include "drivelog/LogTable.h"
@@ -17,6 +18,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -94,7 +97,8 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
 
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(4, 4, 4, 4);
+    // The window is the columns' width plus a little: margins would hide the last column.
+    contentLayout->setContentsMargins(0, 0, 0, 0);
     Splitter1 = new QSplitter(Qt::Vertical, content);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
@@ -103,13 +107,22 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     WebBrowserMac1 = new QWebEngineView(Splitter1);
     WebBrowserMac1->setObjectName(QStringLiteral("WebBrowserMac1"));
     WebBrowserMac1->setMinimumHeight(200);
+    // The vendor's server may carry a certificate of the installation's own authority.
+    connect(WebBrowserMac1->page(), &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+        if (SignedByInstallationCa(error.certificateChain(), error.url().host(), Listing.MapCaFile))
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
 
     TabControl1 = new QTabWidget(Splitter1);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setMinimumHeight(200);
+    TabControl1->setDocumentMode(true);
 
     auto* tripsTab = new QWidget;
     auto* tripsLayout = new QVBoxLayout(tripsTab);
+    tripsLayout->setContentsMargins(0, 0, 0, 4);
     StringGrid1 = NewGrid(tripsTab, QStringLiteral("StringGrid1"));
     tripsLayout->addWidget(StringGrid1);
     auto* buttons = new QHBoxLayout;
@@ -117,6 +130,7 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     Button2 = new QPushButton(QStringLiteral("Visa resor i GoogleEarth"), tripsTab);
     Button2->setEnabled(false);
     ButtonSaveCsv = new QPushButton(QStringLiteral("Spara som CSV..."), tripsTab);
+    buttons->setContentsMargins(4, 0, 4, 0);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     buttons->addWidget(ButtonSaveCsv);
@@ -126,6 +140,7 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
 
     auto* recordsTab = new QWidget;
     auto* recordsLayout = new QVBoxLayout(recordsTab);
+    recordsLayout->setContentsMargins(0, 0, 0, 0);
     StringGrid2 = NewGrid(recordsTab, QStringLiteral("StringGrid2"));
     recordsLayout->addWidget(StringGrid2);
     TabControl1->addTab(recordsTab, QStringLiteral("Poster"));

@@ -23,6 +23,7 @@ constexpr float SamePlaceMetres = 75.0f;
 struct LogListing {
     bool IsPelkor = false;
     QString MapServer; // the vendor's web server, whose map page shows a trip
+    QString MapCaFile; // the installation's certificate authority for that server, if its own
     std::vector<LoggerDataStruct> Trips;
     std::vector<LogBook> Records; // Pelkor only: the records as read
     // The distinct places in order of first use.

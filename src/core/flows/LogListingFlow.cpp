@@ -70,6 +70,7 @@ bool LogListingFlow::Run()
 
     listing.IsPelkor = ab.IsPelkor;
     listing.MapServer = ab.WebServer;
+    listing.MapCaFile = ab.Installation.CaFile;
     listing.Trips = ab.LogData;
     listing.Records.assign(ab.lb.begin(), ab.lb.begin() + ab.lb_size);
     GroupPlaces(listing);
