@@ -49,7 +49,6 @@ TEST_P(GoodDateTimeTable, JudgesAndMovesDeviceTimes)
     EXPECT_EQ(check.Date7168Bug, c.bug);
     if (c.good) {
         EXPECT_EQ(result, c.utc);
-        EXPECT_EQ(result.timeSpec(), Qt::LocalTime);
     }
 }
 

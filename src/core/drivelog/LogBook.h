@@ -68,7 +68,8 @@ constexpr uint8_t Private = 2;
 constexpr uint8_t FromPassage = 255; // a trip that starts at a passage point
 } // namespace LogTravel
 
-// One trip, times in local time.
+// One trip. Its times are moments (kept in UTC so that long logs compare fast) and are shown in
+// the user's local time.
 struct LoggerDataStruct {
     float StartLat = 0;
     float StartLon = 0;

@@ -31,7 +31,6 @@ bool LogDateCheck::GoodDateTime(uint8_t& Year, uint8_t& Month, uint8_t& Day, uin
         return false;
     }
     AutoAdjustDateTime = false;
-    // Local time and UTC name the same moment, so the comparisons are made on the moment.
     const qint64 tMs = t.toMSecsSinceEpoch();
     qint64 dMs = tMs;
     if (tMs > NowMs) {
@@ -48,7 +47,7 @@ bool LogDateCheck::GoodDateTime(uint8_t& Year, uint8_t& Month, uint8_t& Day, uin
     }
     if (dMs != tMs) {
         if (!(dMs > EarliestMs && dMs < NowMs)) {
-            DateTime = t.toLocalTime();
+            DateTime = t;
             return false;
         }
         const QDateTime d = QDateTime::fromMSecsSinceEpoch(dMs, Qt::UTC);
@@ -59,9 +58,9 @@ bool LogDateCheck::GoodDateTime(uint8_t& Year, uint8_t& Month, uint8_t& Day, uin
         Month = static_cast<uint8_t>(d.date().month());
         Day = static_cast<uint8_t>(d.date().day());
         AutoAdjustDateTime = true;
-        DateTime = d.toLocalTime();
+        DateTime = d;
         return true;
     }
-    DateTime = t.toLocalTime();
+    DateTime = t;
     return true;
 }

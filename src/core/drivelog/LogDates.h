@@ -21,7 +21,8 @@ public:
     QDateTime BadDate;
     QDateTime GoodDate;
 
-    // Validates a device timestamp (UTC, two-digit year) and gives it as local time in DateTime.
+    // Validates a device timestamp (UTC, two-digit year) and gives its moment in DateTime. The
+    // moment is kept in UTC, which compares without time-zone look-ups; it is shown in local time.
     // A moved date is written back into Year, Month and Day. False for a date that names no real
     // moment (DateTime then 2000-01-01 00:00), for the March-2060 fault, and for a date no whole
     // number of periods brings into the last period.

@@ -99,9 +99,9 @@ LogTable TripTable(const LogListing& listing, const QLocale& locale)
             type,
             Kilometres(trip.Distance, locale),
             listing.StartsAtPassage(i) ? TollStation : PlaceName(listing, 2 * i),
-            FormatShortDateTime(trip.StartTid, locale),
+            FormatShortDateTime(trip.StartTid.toLocalTime(), locale),
             listing.EndsAtPassage(i) ? TollStation : PlaceName(listing, 2 * i + 1),
-            FormatShortDateTime(trip.SlutTid, locale),
+            FormatShortDateTime(trip.SlutTid.toLocalTime(), locale),
             AverageSpeed(trip, locale),
             trip.UserID != 0 ? QString::number(trip.UserID) : QString(),
         });

@@ -184,7 +184,7 @@ int32_t BuildPelkorTrips(std::span<LogBook> records, LogDateCheck& dates, std::v
 {
     trips.clear();
     trips.reserve(records.size());
-    QDateTime previousEnd(QDate(2007, 1, 1), QTime(0, 0));
+    QDateTime previousEnd = QDateTime(QDate(2007, 1, 1), QTime(0, 0)).toUTC();
     PelkorTripWalk walk(records, dates, trips, diagnostic, previousEnd);
     size_t i = 0;
     while (i < records.size()) {
@@ -205,7 +205,7 @@ int32_t BuildVigilnavTrips(std::span<VigilnavLogBook> records, LogDateCheck& dat
 {
     trips.clear();
     trips.reserve(records.size());
-    QDateTime previousEnd(QDate(2006, 1, 1), QTime(0, 0));
+    QDateTime previousEnd = QDateTime(QDate(2006, 1, 1), QTime(0, 0)).toUTC();
     for (size_t i = 0; i < records.size(); ++i) {
         VigilnavLogBook& r = records[i];
         bool good = true;
