@@ -22,8 +22,7 @@ bool writeFile(const QString& path, const QByteArray& data)
 int backup(CliContext& context)
 {
     if (context.args.size() != 1) {
-        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "backup FIL");
-        return 2;
+        return UsageError(QStringLiteral("backup"));
     }
     const QString path = context.args.first();
     CliDevice cli(context);

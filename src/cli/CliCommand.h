@@ -28,6 +28,10 @@ struct CliCommandInfo {
 // Commands register themselves from their own file, so adding one touches nothing else.
 std::map<QString, CliCommandInfo>& CliCommands();
 
+// Says on stderr what was wrong with a command's arguments (nothing when why is empty) and how the
+// command is used; gives the exit code of a usage error.
+int UsageError(const QString& command, const QString& why = {});
+
 struct CliCommandRegistration {
     CliCommandRegistration(const QString& name, const QString& usage, CliHandler handler)
     {

@@ -45,6 +45,8 @@ ChoiceOption OptionFor(ChoiceKind kind)
     switch (kind) {
     case ChoiceKind::Database:
         return {"--database", "databas"};
+    case ChoiceKind::Firmware:
+        return {"--firmware", "firmware"};
     }
     return {"", ""};
 }

@@ -7,13 +7,12 @@
 
 namespace {
 
-const QString Usage = QStringLiteral("export-kml FILE");
+const QString Usage = QStringLiteral("export-kml FIL");
 
 int ExportKml(CliContext& context)
 {
     if (context.args.size() != 1 || context.args.first().startsWith(QStringLiteral("--"))) {
-        std::fprintf(stderr, "usage: pelkorloader-cli %s\n", qPrintable(Usage));
-        return 2;
+        return UsageError(QStringLiteral("export-kml"));
     }
     CliDevice device(context);
     return device.Run([&] { return ExportPersonalCamsToKml(device.ab, device.sink, context.args.first()); }) ? 0 : 1;

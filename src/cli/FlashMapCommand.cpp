@@ -12,8 +12,7 @@ namespace {
 int showFlashMap(CliContext& context)
 {
     if (!context.args.isEmpty()) {
-        std::fprintf(stderr, "användning: pelkorloader-cli %s\n", "flash-map");
-        return 2;
+        return UsageError(QStringLiteral("flash-map"));
     }
     CliDevice cli(context);
     TVigilPelkor& device = cli.ab;

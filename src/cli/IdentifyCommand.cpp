@@ -60,8 +60,7 @@ int identify(CliContext& context)
     bool verbose = false;
     for (const QString& arg : std::as_const(context.args)) {
         if (arg != QStringLiteral("--verbose")) {
-            std::fprintf(stderr, "pelkorloader-cli identify: okänt val %s\n", arg.toUtf8().constData());
-            return 2;
+            return UsageError(QStringLiteral("identify"), QStringLiteral("okänt val %1").arg(arg));
         }
         verbose = true;
     }

@@ -12,11 +12,21 @@ std::map<QString, CliCommandInfo>& CliCommands()
     return commands;
 }
 
+int UsageError(const QString& command, const QString& why)
+{
+    if (!why.isEmpty())
+        std::fprintf(stderr, "pelkorloader-cli %s: %s\n", qPrintable(command), qPrintable(why));
+    const auto known = CliCommands().find(command);
+    std::fprintf(stderr, "användning: pelkorloader-cli %s\n",
+                 qPrintable(known == CliCommands().end() ? command : known->second.usage));
+    return 2;
+}
+
 namespace {
 
 void printUsage(FILE* to)
 {
-    std::fprintf(to, "usage: pelkorloader-cli [--installation FILE] [--settings FILE] [--yes] COMMAND [options]\n\ncommands:\n");
+    std::fprintf(to, "användning: pelkorloader-cli [--installation FIL] [--settings FIL] [--yes] KOMMANDO [val]\n\nkommandon:\n");
     for (const auto& [name, info] : CliCommands())
         std::fprintf(to, "  %s\n", qPrintable(info.usage));
 }

@@ -1,12 +1,12 @@
 #include "CamForm.h"
 
 #include "app/UserSettings.h"
+#include "cameras/PersonalCamEdit.h"
 #include "cameras/PersonalCams.h"
 #include "database/Pic32.h"
 #include "database/PositionRecords.h"
 #include "device/VigilnavPelkor.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -20,25 +20,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
-
-// Driving direction list index <-> bearing bits of a record.
-constexpr std::array<uint8_t, 8> BearingBits{1, 3, 2, 6, 4, 12, 8, 9};
-
-int DirectionIndex(uint8_t bearing)
-{
-    for (size_t i = 0; i < BearingBits.size(); ++i)
-        if (BearingBits[i] == (bearing & 0x0F))
-            return static_cast<int>(i);
-    return -1;
-}
 
 QDoubleSpinBox* CoordinateBox(double limit, QWidget* parent)
 {
@@ -49,109 +40,184 @@ QDoubleSpinBox* CoordinateBox(double limit, QWidget* parent)
     return box;
 }
 
+// Unchecks an exclusive radio button, which its group would otherwise refuse.
+void Uncheck(QRadioButton* radio)
+{
+    radio->setAutoExclusive(false);
+    radio->setChecked(false);
+    radio->setAutoExclusive(true);
+}
+
+QVBoxLayout* Column(QGroupBox* group, std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QVBoxLayout(group);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    return layout;
+}
+
 } // namespace
 
-TCamForm::TCamForm(TVigilPelkor& device, UserSettings& settings, const PersonalCamsDialogSetup& setup, QWidget* parent)
+TCamForm::TCamForm(UserSettings& settings, QWidget* parent)
     : QDialog(parent)
-    , ab(device)
     , Settings(settings)
 {
     setWindowTitle(QStringLiteral("Egna positioner"));
-    auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left, 0);
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(new QLabel(QStringLiteral("Antal egenhändigt sparade positioner:"), this));
-    Label2 = new QLabel(QString::number(ab.NumPC), this);
+    Label2 = new QLabel(this);
     countRow->addWidget(Label2);
     countRow->addStretch();
     countRow->addWidget(new QLabel(QStringLiteral("Index:"), this));
     SpinBox2 = new QSpinBox(this);
-    SpinBox2->setRange(1, std::max(1, ab.NumPC));
     countRow->addWidget(SpinBox2);
-    layout->addLayout(countRow);
+    left->addLayout(countRow);
 
     CheckBox5 = new QCheckBox(QStringLiteral("Giltig"), this);
-    layout->addWidget(CheckBox5);
-
-    Editors = new QGroupBox(this);
-    auto* form = new QFormLayout(Editors);
-    SpinBox3 = new QSpinBox(Editors);
-    SpinBox3->setRange(0, 255);
-    form->addRow(QStringLiteral("Hastighet:"), SpinBox3);
-    ComboBox1 = new QComboBox(Editors);
-    ComboBox1->addItems({QStringLiteral("Nord"), QStringLiteral("Nordöst"), QStringLiteral("Öst"), QStringLiteral("Sydöst"),
-                         QStringLiteral("Syd"), QStringLiteral("Sydväst"), QStringLiteral("Väst"), QStringLiteral("Nordväst")});
-    form->addRow(QStringLiteral("Färdriktning:"), ComboBox1);
-    SpinBox4 = CoordinateBox(90, Editors);
-    form->addRow(QStringLiteral("Latitude:"), SpinBox4);
-    SpinBox5 = CoordinateBox(180, Editors);
-    form->addRow(QStringLiteral("Longitude:"), SpinBox5);
-    Memo1 = new QPlainTextEdit(Editors);
-    Memo1->setFixedHeight(60);
-    form->addRow(QStringLiteral("Beskrivning (Max 255 tecken):"), Memo1);
-    layout->addWidget(Editors);
+    left->addWidget(CheckBox5);
+    left->addWidget(BuildEditors());
+    left->addWidget(BuildReportGroup());
 
     auto* keepGroup = new QGroupBox(QStringLiteral("Skall dina egna positioner ligga kvar i enheten?"), this);
-    auto* keepLayout = new QVBoxLayout(keepGroup);
     RadioButton1 = new QRadioButton(QStringLiteral("Låt positionerna ligga kvar i minnet"), keepGroup);
     RadioButton2 = new QRadioButton(QStringLiteral("Ta bort dem från minnet"), keepGroup);
-    keepLayout->addWidget(RadioButton1);
-    keepLayout->addWidget(RadioButton2);
-    layout->addWidget(keepGroup);
+    Column(keepGroup, {RadioButton1, RadioButton2});
+    left->addWidget(keepGroup);
 
     auto* saveGroup = new QGroupBox(QStringLiteral("Skall dina egna positioner Sparas/Skickas någonstans?"), this);
-    auto* saveLayout = new QVBoxLayout(saveGroup);
     RadioButton3 = new QRadioButton(QStringLiteral("Spara inte postionerna"), saveGroup);
     RadioButton4 = new QRadioButton(QStringLiteral("Spara dem till fil"), saveGroup);
     RadioButton5 = new QRadioButton(QStringLiteral("Skicka dem till Solvarp"), saveGroup);
-    saveLayout->addWidget(RadioButton3);
-    saveLayout->addWidget(RadioButton4);
-    saveLayout->addWidget(RadioButton5);
-    layout->addWidget(saveGroup);
+    Column(saveGroup, {RadioButton3, RadioButton4, RadioButton5});
+    left->addWidget(saveGroup);
 
     auto* reserveRow = new QHBoxLayout;
     Label3 = new QLabel(QStringLiteral("Reserverat minne för nya positioner:"), this);
     SpinBox1 = new QSpinBox(this);
     SpinBox1->setRange(0, 50000);
-    SpinBox1->setValue(setup.offerReserve ? setup.reserve : 0);
-    Label3->setVisible(setup.offerReserve);
-    SpinBox1->setVisible(setup.offerReserve);
     reserveRow->addWidget(Label3);
     reserveRow->addWidget(SpinBox1);
     reserveRow->addStretch();
-    layout->addLayout(reserveRow);
+    left->addLayout(reserveRow);
+    left->addStretch();
 
     auto* buttons = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Se positionerna på karta (Kräver Google Earth)"), this);
     Button2 = new QPushButton(QStringLiteral("OK"), this);
     Button3 = new QPushButton(QStringLiteral("Avbryt"), this);
-    Button2->setEnabled(false);
     Button3->setDefault(true);
     buttons->addWidget(Button1);
     buttons->addStretch();
     buttons->addWidget(Button3);
     buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    left->addLayout(buttons);
 
-    for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5}) {
-        radio->setChecked(false);
+    WebBrowserMac1 = new TMapView(this);
+    WebBrowserMac1->setMinimumSize(480, 480);
+    Editors.push_back(WebBrowserMac1);
+    columns->addWidget(WebBrowserMac1, 1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(MapDelayMs);
+
+    for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
         connect(radio, &QRadioButton::toggled, this, [this] { Button2->setEnabled(GoodData()); });
-    }
-    connect(SpinBox2, &QSpinBox::valueChanged, this, [this](int value) { ShowPersonalCam(value - 1); });
+    connect(SpinBox2, &QSpinBox::valueChanged, this, [this](int value) { ShowPersonalCam(value - 1, true); });
     connect(SpinBox3, &QSpinBox::valueChanged, this, &TCamForm::EditorChanged);
     connect(SpinBox4, &QDoubleSpinBox::valueChanged, this, &TCamForm::EditorChanged);
     connect(SpinBox5, &QDoubleSpinBox::valueChanged, this, &TCamForm::EditorChanged);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TCamForm::EditorChanged);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TCamForm::EditorChanged);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TCamForm::EditorChanged);
-    connect(CheckBox5, &QCheckBox::toggled, this, &TCamForm::ValidityChanged);
+    for (QCheckBox* box : ReportBoxes)
+        connect(box, &QCheckBox::toggled, this, &TCamForm::EditorChanged);
+    connect(CheckBox5, &QCheckBox::toggled, this, &TCamForm::KindOrValidityChanged);
+    for (QRadioButton* radio : {RadioButton6, RadioButton7})
+        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                KindOrValidityChanged();
+        });
     connect(SpinBox1, &QSpinBox::valueChanged, this, [this](int value) { Settings.SetPersonalCams(value); });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        Timer1->stop();
+        UpdateMap();
+    });
     connect(Button1, &QPushButton::clicked, this, &TCamForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    ShowPersonalCam(0);
+QWidget* TCamForm::BuildEditors()
+{
+    auto* panel = new QWidget(this);
+    auto* form = new QFormLayout(panel);
+    form->setContentsMargins(0, 0, 0, 0);
+    SpinBox3 = new QSpinBox(panel);
+    SpinBox3->setRange(0, 255);
+    form->addRow(QStringLiteral("Hastighet:"), SpinBox3);
+    ComboBox1 = new QComboBox(panel);
+    ComboBox1->addItems({QStringLiteral("Nord"), QStringLiteral("Nordöst"), QStringLiteral("Öst"), QStringLiteral("Sydöst"),
+                         QStringLiteral("Syd"), QStringLiteral("Sydväst"), QStringLiteral("Väst"), QStringLiteral("Nordväst")});
+    form->addRow(QStringLiteral("Färdriktning:"), ComboBox1);
+    SpinBox4 = CoordinateBox(90, panel);
+    form->addRow(QStringLiteral("Latitude:"), SpinBox4);
+    SpinBox5 = CoordinateBox(180, panel);
+    form->addRow(QStringLiteral("Longitude:"), SpinBox5);
+    Memo1 = new QPlainTextEdit(panel);
+    Memo1->setFixedHeight(60);
+    form->addRow(QStringLiteral("Beskrivning (Max 255 tecken):"), Memo1);
+    Editors.push_back(panel);
+    return panel;
+}
+
+QGroupBox* TCamForm::BuildReportGroup()
+{
+    GroupBox3 = new QGroupBox(QStringLiteral("Ny eller rapportera fel/ändring"), this);
+    RadioButton6 = new QRadioButton(QStringLiteral("Ny position"), GroupBox3);
+    RadioButton7 = new QRadioButton(QStringLiteral("Rapportera fel/ändringar (enligt nedan)"), GroupBox3);
+    auto* label = new QLabel(QStringLiteral("Ändra mot denna fartkamera"), GroupBox3);
+    ComboBox2 = new QComboBox(GroupBox3);
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox2->setMinimumContentsLength(40);
+    ComboBox2->setEnabled(false);
+    CheckBox1 = new QCheckBox(QStringLiteral("Denna fartkamera är nedmonterad"), GroupBox3);
+    CheckBox2 = new QCheckBox(QStringLiteral("Denna fartkamera är flyttad"), GroupBox3);
+    CheckBox3 = new QCheckBox(QStringLiteral("Hastighetsgränsen är fel"), GroupBox3);
+    CheckBox4 = new QCheckBox(QStringLiteral("Körriktnings informationen är fel"), GroupBox3);
+    ReportBoxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
+    Column(GroupBox3, {RadioButton6, RadioButton7, label, ComboBox2, CheckBox1, CheckBox2, CheckBox3, CheckBox4});
+    Editors.push_back(GroupBox3);
+    return GroupBox3;
+}
+
+void TCamForm::Prepare(TVigilPelkor& device, const PersonalCamsDialogSetup& setup)
+{
+    ab = &device;
+    WebBrowserMac1->TrustAuthority(device.Installation.CaFile);
+    Label2->setText(QString::number(device.NumPC));
+    Button1->setEnabled(true);
+    for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
+        Uncheck(radio);
+    Button2->setEnabled(false);
+    {
+        const QSignalBlocker quiet(SpinBox2);
+        SpinBox2->setRange(1, std::max(1, device.NumPC));
+        SpinBox2->setValue(1);
+    }
+    ShowPersonalCam(0, true);
     Button3->setFocus();
-    FitIntoScreen();
+    {
+        // The value shown is the one in use, not a change to write to the settings file.
+        const QSignalBlocker quiet(SpinBox1);
+        SpinBox1->setValue(setup.offerReserve ? setup.reserve : 0);
+    }
+    Label3->setVisible(setup.offerReserve);
+    SpinBox1->setVisible(setup.offerReserve);
 }
 
 bool TCamForm::GoodData() const
@@ -175,76 +241,188 @@ PersonalCamsDialogResult TCamForm::Result() const
     return result;
 }
 
-void TCamForm::ShowPersonalCam(int index)
+int TCamForm::CurrentIndex() const
 {
-    if (index < 0 || index >= ab.NumPC)
+    return SpinBox2->value() - 1;
+}
+
+void TCamForm::ShowPersonalCam(int index, bool Radio)
+{
+    if (ab == nullptr || index < 0 || index >= ab->NumPC)
         return;
-    const FileRecord& entry = ab.PersonalCamList[static_cast<size_t>(index)];
+    const FileRecord& entry = ab->PersonalCamList[static_cast<size_t>(index)];
+    const bool wasLoading = Loading;
     Loading = true;
     try {
         SpinBox3->setValue(entry.SpeedLimit);
         SpinBox4->setValue(Pic32ToFloat(entry.Latitude));
         SpinBox5->setValue(Pic32ToFloat(entry.Longitude));
-    } catch (const std::exception& e) {
+        if (const int direction = DirectionIndexOf(entry.Bearing); direction >= 0)
+            ComboBox1->setCurrentIndex(direction);
+        CheckBox5->setChecked((entry.Flags & 0x01) != 0);
+        Memo1->setPlainText(RecordText(entry.Description));
+
+        if (Radio)
+            UpdateNearest(static_cast<float>(SpinBox4->value()), static_cast<float>(SpinBox5->value()));
+        if (entry.ErrorFlags != 0) {
+            RadioButton7->setChecked(true);
+            for (size_t i = 0; i < ReportBoxes.size(); ++i)
+                ReportBoxes[i]->setChecked((entry.ErrorFlags & ReportBoxBits[i]) != 0);
+        } else {
+            for (QCheckBox* box : ReportBoxes)
+                box->setChecked(false);
+            if (Radio)
+                (ComboBox2->count() > 0 ? RadioButton7 : RadioButton6)->setChecked(true);
+        }
+        const bool report = RadioButton7->isChecked();
+        if (report && !Radio)
+            UpdateNearest(static_cast<float>(SpinBox4->value()), static_cast<float>(SpinBox5->value()));
+        if (!report) {
+            ComboBox2->clear();
+            Nearest.clear();
+            ComboBox2->setEnabled(false);
+        }
+        for (QCheckBox* box : ReportBoxes)
+            box->setEnabled(report);
+        if (report && entry.ErrorFlags != 0)
+            SelectReportedCamera(entry);
+    } catch (const Pic32Error& e) {
+        Loading = wasLoading;
         QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
+        return;
     }
-    if (const int direction = DirectionIndex(entry.Bearing); direction >= 0)
-        ComboBox1->setCurrentIndex(direction);
-    CheckBox5->setChecked((entry.Flags & 0x01) != 0);
-    Memo1->setPlainText(RecordText(entry.Description));
-    Loading = false;
+    Loading = wasLoading;
+
     ShowEditors(CheckBox5->isChecked());
+    if (CheckBox5->isChecked())
+        Timer1->start();
 }
 
 void TCamForm::UpdatePersonalCam(int index)
 {
-    if (index < 0 || index >= ab.NumPC)
+    if (ab == nullptr || index < 0 || index >= ab->NumPC)
         return;
-    FileRecord& entry = ab.PersonalCamList[static_cast<size_t>(index)];
+    FileRecord& entry = ab->PersonalCamList[static_cast<size_t>(index)];
     entry.Latitude = FloatToPic32(static_cast<float>(SpinBox4->value()));
     entry.Longitude = FloatToPic32(static_cast<float>(SpinBox5->value()));
     entry.SpeedLimit = static_cast<uint16_t>(SpinBox3->value());
+
     entry.Flags = static_cast<uint8_t>((entry.Flags & ~0x01) | (CheckBox5->isChecked() ? 0x01 : 0));
-    SetRecordText(entry.Description, Memo1->toPlainText().trimmed().left(255));
+    for (size_t i = 0; i < ReportBoxes.size(); ++i)
+        entry.ErrorFlags = static_cast<uint8_t>(ReportBoxes[i]->isChecked() ? entry.ErrorFlags | ReportBoxBits[i]
+                                                                             : entry.ErrorFlags & ~ReportBoxBits[i]);
+
+    // A report names the known camera it concerns by that camera's position.
+    const int selected = ComboBox2->currentIndex();
+    if (entry.ErrorFlags == 0 || selected < 0 || selected >= static_cast<int>(Nearest.size())) {
+        entry.LatChange = Pic32{};
+        entry.LonChange = Pic32{};
+    } else {
+        entry.LatChange = FloatToPic32(Nearest[static_cast<size_t>(selected)].lat);
+        entry.LonChange = FloatToPic32(Nearest[static_cast<size_t>(selected)].lon);
+    }
+
+    StoreDescription(entry, Memo1->toPlainText());
     if (const int direction = ComboBox1->currentIndex(); direction >= 0)
-        entry.Bearing = static_cast<uint8_t>((entry.Bearing & 0xF0) | BearingBits[static_cast<size_t>(direction)]);
+        entry.Bearing = static_cast<uint8_t>((entry.Bearing & 0xF0) | DirectionBearingBits[static_cast<size_t>(direction)]);
+    Timer1->start();
+}
+
+void TCamForm::UpdateNearest(float lat, float lon)
+{
+    if (db.Empty() && (ab == nullptr || !DownloadCameraCache(*ab, db)))
+        return;
+    Nearest = FindNearest(db, lat, lon);
+    const QSignalBlocker quiet(ComboBox2);
+    ComboBox2->clear();
+    if (Nearest.empty()) {
+        ComboBox2->setEnabled(false);
+        ComboBox2->setCurrentIndex(-1);
+        return;
+    }
+    ComboBox2->setEnabled(true);
+    const QLocale locale;
+    for (const NearestCamera& camera : Nearest)
+        ComboBox2->addItem(NearestLine(db.db[static_cast<size_t>(camera.index)], camera.dist, locale));
+    ComboBox2->setCurrentIndex(0);
+}
+
+void TCamForm::SelectReportedCamera(const FileRecord& entry)
+{
+    // Showing a report again must not quietly point it at another camera: the next edit writes the
+    // selected camera's position into the entry.
+    for (size_t i = 0; i < Nearest.size(); ++i) {
+        const Pic32 lat = FloatToPic32(Nearest[i].lat);
+        const Pic32 lon = FloatToPic32(Nearest[i].lon);
+        if (std::memcmp(&lat, &entry.LatChange, sizeof lat) == 0 && std::memcmp(&lon, &entry.LonChange, sizeof lon) == 0) {
+            ComboBox2->setCurrentIndex(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
+void TCamForm::UpdateMap()
+{
+    if (ab == nullptr)
+        return;
+    const MapPosition shown{static_cast<float>(SpinBox4->value()), static_cast<float>(SpinBox5->value()),
+                            ComboBox1->currentIndex() * 45};
+    if (shown == Map)
+        return;
+    WebBrowserMac1->setUrl(QUrl(MapPageUrl(ab->WebServer, shown.lat, shown.lon, shown.heading)));
+    Map = shown;
 }
 
 void TCamForm::EditorChanged()
 {
     if (!Loading)
-        UpdatePersonalCam(SpinBox2->value() - 1);
+        UpdatePersonalCam(CurrentIndex());
 }
 
-void TCamForm::ValidityChanged()
+void TCamForm::KindOrValidityChanged()
 {
     if (Loading)
         return;
-    UpdatePersonalCam(SpinBox2->value() - 1);
-    ShowPersonalCam(SpinBox2->value() - 1);
+    UpdatePersonalCam(CurrentIndex());
+    ShowPersonalCam(CurrentIndex(), false);
 }
 
 void TCamForm::ShowEditors(bool visible)
 {
-    Editors->setVisible(visible);
+    for (QWidget* widget : Editors)
+        widget->setVisible(visible);
+}
+
+void TCamForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitIntoScreen();
 }
 
 void TCamForm::FitIntoScreen()
 {
-    adjustSize();
     const QScreen* display = screen();
     if (display == nullptr)
         return;
     const QRect area = display->availableGeometry();
-    resize(std::min(width(), area.width()), std::min(height(), area.height()));
+    QRect frame = frameGeometry();
+    const QSize chrome = frame.size() - size();
+    resize(std::min(width(), area.width() - chrome.width()), std::min(height(), area.height() - chrome.height()));
+    frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    move(frame.topLeft());
 }
 
 void TCamForm::Button1Click()
 {
+    if (ab == nullptr)
+        return;
     const QString path = PersonalCamKmlPath();
-    if (!ab.PersonalCamToKML(path)) {
-        QMessageBox::warning(this, windowTitle(), ab.ErrorString);
+    if (!ab->PersonalCamToKML(path)) {
+        QMessageBox::warning(this, windowTitle(), ab->ErrorString);
         return;
     }
+    // The desktop's opener gets the file's path as one argument and is not waited for.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

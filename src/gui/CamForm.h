@@ -1,10 +1,16 @@
 #pragma once
 
+#include "cameras/CameraCache.h"
+#include "cameras/MapPage.h"
+#include "cameras/NearestCameras.h"
 #include "seams/Interaction.h"
+
+#include "MapView.h"
 
 #include <QDialog>
 
-class QButtonGroup;
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -14,23 +20,40 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
+class QWidget;
 class TVigilPelkor;
 class UserSettings;
 
-// "Egna positioner": what happens to the personal positions at a database update, with each
-// position shown and editable in place in the device object's list. The report on an existing
-// camera, the nearest-camera list and the embedded map page are not part of this dialog.
+// "Egna positioner": what happens to the personal positions at a database update. Each position
+// is shown and editable in place in the device object's list, may be turned into a report about
+// a known camera nearby, and is shown on the vendor's map page. The dialog is made once and kept
+// for the whole run, together with the camera file it lists nearby cameras from and the map page
+// it last loaded.
 class TCamForm : public QDialog {
     Q_OBJECT
 public:
-    TCamForm(TVigilPelkor& device, UserSettings& settings, const PersonalCamsDialogSetup& setup, QWidget* parent = nullptr);
+    static constexpr int MapDelayMs = 3000;
+
+    explicit TCamForm(UserSettings& settings, QWidget* parent = nullptr);
+
+    // Sets the dialog up over device.PersonalCamList for one showing: no choice made, the first
+    // position shown, the reservation field offered as setup says.
+    void Prepare(TVigilPelkor& device, const PersonalCamsDialogSetup& setup);
 
     // One of the two keep/drop choices and one of the three save choices are made.
     bool GoodData() const;
     PersonalCamsDialogResult Result() const;
 
-    void ShowPersonalCam(int index);
+    // Loads the controls from entry index; Radio also refreshes the nearby cameras and picks the
+    // entry's kind (report or new) from them.
+    void ShowPersonalCam(int index, bool Radio);
+    // Writes the controls into entry index.
     void UpdatePersonalCam(int index);
+    // Lists the cached cameras near (lat, lon), fetching the camera file first if it is not here.
+    void UpdateNearest(float lat, float lon);
+    // Shows the map page for the position and direction in the controls, unless it already does.
+    void UpdateMap();
 
     QLabel* Label2;           // the number of positions
     QSpinBox* SpinBox2;       // "Index:", 1..NumPC
@@ -39,6 +62,14 @@ public:
     QDoubleSpinBox* SpinBox4; // "Latitude:"
     QDoubleSpinBox* SpinBox5; // "Longitude:"
     QPlainTextEdit* Memo1;    // "Beskrivning (Max 255 tecken):"
+    QGroupBox* GroupBox3;     // new position or report
+    QRadioButton* RadioButton6;
+    QRadioButton* RadioButton7;
+    QComboBox* ComboBox2;     // the nearby cameras
+    QCheckBox* CheckBox1;     // dismantled
+    QCheckBox* CheckBox2;     // moved
+    QCheckBox* CheckBox3;     // wrong speed limit
+    QCheckBox* CheckBox4;     // wrong direction
     QCheckBox* CheckBox5;     // "Giltig"
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
@@ -50,17 +81,33 @@ public:
     QPushButton* Button1;     // the map export
     QPushButton* Button2;     // "OK"
     QPushButton* Button3;     // "Avbryt"
+    TMapView* WebBrowserMac1;
+    QTimer* Timer1;           // the map follows the controls this long after the last change
+
+    CameraCache db;
+    std::vector<NearestCamera> Nearest; // the entries of ComboBox2, in its order
+    MapPosition Map;                    // the page the map view shows
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* BuildEditors();
+    QGroupBox* BuildReportGroup();
     void EditorChanged();
-    void ValidityChanged();
+    void KindOrValidityChanged();
     void ShowEditors(bool visible);
     void FitIntoScreen();
     void Button1Click();
+    int CurrentIndex() const;
+    // Selects the nearby camera a shown report already names, if it is in the list.
+    void SelectReportedCamera(const FileRecord& entry);
 
-    TVigilPelkor& ab;
+    TVigilPelkor* ab = nullptr;
     UserSettings& Settings;
-    QGroupBox* Editors;
+    // The editing controls and their labels, shown only for a valid entry.
+    std::vector<QWidget*> Editors;
+    std::vector<QCheckBox*> ReportBoxes;
     // Set while an entry is loaded into the controls, so showing an entry never writes it back.
     bool Loading = false;
 };

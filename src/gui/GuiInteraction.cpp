@@ -3,12 +3,15 @@
 
 #include "CamForm.h"
 #include "DatabaseSelectForm.h"
+#include "FirmwareSelectForm.h"
 #include "LoggerForm.h"
 
 #include "seams/ReportSink.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <memory>
 
 namespace {
 
@@ -55,10 +58,16 @@ void GuiInteraction::ShowMessage(const QString& message, MessageKind kind)
     });
 }
 
-std::optional<int> GuiInteraction::ChooseOne(ChoiceKind, const QStringList& items)
+std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList& items)
 {
     std::optional<int> chosen;
     Ui.UI([&] {
+        if (kind == ChoiceKind::Firmware) {
+            TFirmwareSelectForm form(items, FirmwareInfoPage, Parent);
+            if (form.exec() == QDialog::Accepted)
+                chosen = form.SelectedIndex();
+            return;
+        }
         TDatabaseSelectForm form(items, Parent);
         if (form.exec() == QDialog::Accepted)
             chosen = form.SelectedIndex();
@@ -70,9 +79,17 @@ PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device
 {
     PersonalCamsDialogResult result;
     Ui.UI([&] {
-        TCamForm form(device, Settings, setup, Parent);
-        form.exec();
-        result = form.Result();
+        // The dialog is kept by the window for the whole run: its camera file is fetched once and
+        // its map is not reloaded for a position it already shows.
+        TCamForm* kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        std::unique_ptr<TCamForm> own;
+        if (kept == nullptr) {
+            own = std::make_unique<TCamForm>(Settings, Parent);
+            kept = Parent != nullptr ? own.release() : own.get();
+        }
+        kept->Prepare(device, setup);
+        kept->exec();
+        result = kept->Result();
     });
     return result;
 }

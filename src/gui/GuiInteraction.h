@@ -2,6 +2,8 @@
 
 #include "seams/Interaction.h"
 
+#include <QUrl>
+
 class QWidget;
 class ReportSink;
 class UserSettings;
@@ -19,6 +21,9 @@ public:
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
     void ShowLogWindow(const LogListing& listing) override;
+
+    // The vendor's page about the firmware versions, offered in the firmware selection window.
+    QUrl FirmwareInfoPage;
 
 private:
     ReportSink& Ui;

@@ -1,5 +1,5 @@
 #include "LoggerForm.h"
-#include "InstallationTrust.h"
+#include "MapView.h"
 
 #include "drivelog/LogCsv.h"
 #include "drivelog/LogTable.h"
@@ -18,9 +18,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <algorithm>
 
@@ -104,16 +101,12 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     Splitter1->setChildrenCollapsible(false);
     contentLayout->addWidget(Splitter1);
 
-    WebBrowserMac1 = new QWebEngineView(Splitter1);
+    auto* map = new TMapView(Splitter1);
+    // The vendor's server may carry a certificate of the installation's own authority.
+    map->TrustAuthority(Listing.MapCaFile);
+    WebBrowserMac1 = map;
     WebBrowserMac1->setObjectName(QStringLiteral("WebBrowserMac1"));
     WebBrowserMac1->setMinimumHeight(200);
-    // The vendor's server may carry a certificate of the installation's own authority.
-    connect(WebBrowserMac1->page(), &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
-        if (SignedByInstallationCa(error.certificateChain(), error.url().host(), Listing.MapCaFile))
-            error.acceptCertificate();
-        else
-            error.rejectCertificate();
-    });
 
     TabControl1 = new QTabWidget(Splitter1);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));

@@ -1,11 +1,13 @@
 #include "MainUnit.h"
 
+#include "ExtraCamForm.h"
 #include "GuiInteraction.h"
 #include "LogView.h"
 #include "ValueProgressBar.h"
 
 #include "app/ButtonRule.h"
 #include "flows/DatabaseUpdateFlow.h"
+#include "flows/FirmwareUpdateFlow.h"
 #include "flows/LogListingFlow.h"
 #include "config/InstallationSettings.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
 
@@ -261,7 +264,11 @@ void TMainForm::Button_UpdateFirmwareClick()
     if (FOpBusy())
         return;
     LogClear();
-    RunDeviceOp([this] { NotAvailableYet(); });
+    RunDeviceOp([this] {
+        GuiInteraction ask(*this, Ini, this);
+        ask.FirmwareInfoPage = QUrl(ab->WebServer + QStringLiteral("pelkor_firmware.htm"));
+        FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
+    });
 }
 
 void TMainForm::Button_ListLoggClick()
@@ -297,7 +304,13 @@ void TMainForm::Button_ResetInformationClick()
 
 void TMainForm::Button_Extra_SpeedCamsClick()
 {
-    RunOnUiThread([this] { NotAvailableYet(); });
+    RunOnUiThread([this] {
+        const int reserved = Ini.PersonalCams();
+        TExtraCamForm form(Ini, reserved, ab->IsVigilnav, this);
+        form.exec();
+        if (form.SpinBox1->value() != reserved)
+            Ini.SetPersonalCams(form.SpinBox1->value());
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -21,7 +21,8 @@ QString InstallationFileArgument(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    // The map pages' web views share their graphics context with the windows.
+    // The map views render through a context shared with the window's, which must be asked for
+    // before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));

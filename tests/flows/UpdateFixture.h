@@ -26,6 +26,22 @@
 #include <cstring>
 #include <optional>
 
+// What the device holds behind the new database's cameras: the kept positions, then the
+// reserved empty slots.
+inline std::vector<uint8_t> Behind(const std::vector<Personal>& kept, uint32_t reserved)
+{
+    std::vector<uint8_t> bytes = Encode(kept);
+    bytes.resize(bytes.size() + 10 * reserved, 0xFF);
+    return bytes;
+}
+
+// The first address where the flash differs from the expected image, -1 when it holds it.
+inline long FirstDifference(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& flash)
+{
+    const auto at = std::mismatch(expected.begin(), expected.end(), flash.begin());
+    return at.first == expected.end() ? -1 : long(at.first - expected.begin());
+}
+
 // A Pelkor with cameras and a drive log holding an older database with personal positions, the
 // vendor's stand-in offering a newer one, and the update flow between them with a scripted user.
 class UpdateFixture : public ::testing::Test {

@@ -350,14 +350,22 @@ void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
     form.EnableButtons();
 
     for (QPushButton* button : AllButtons(form)) {
-        if (button == form.Button_UpdateDatabase)
-            continue; // runs the database update (UpdateDatabaseButtonTest)
+        if (button == form.Button_UpdateDatabase || button == form.Button_Extra_SpeedCams)
+            continue; // open their dialogs (UpdateDatabaseButtonTest, ExtraCamFormTest)
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
+        if (button == form.Button_UpdateFirmware) {
+            // The firmware update runs from a clean log; without a device it ends at the search.
+            QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LastLine(form) == QStringLiteral("Kan ej hitta enheten..."), Generous);
+            QCOMPARE(form.Memo1->LineCount(), 2);
+            // The failed search left no identified device; the other buttons need one.
+            form.ab->IsLogger = form.ab->IsPelkor = form.ab->IsCam = form.ab->IsFirmwareUpdateable = true;
+            form.EnableButtons();
+            continue;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LastLine(form) == NotAvailable, Generous);
+        QVERIFY(form.Memo1->LineCount() > 1);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Generous);
-        // The firmware update starts from a clean log.
-        QCOMPARE(form.Memo1->LineCount() == 1, button == form.Button_UpdateFirmware);
     }
 }
 

@@ -11,9 +11,17 @@
 #include "VendorFixture.h"
 #include "ZipWriter.h"
 
+#include "database/RecordConversions.h"
 #include "device/EepromRules.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +39,7 @@ class UpdateDatabaseButtonTest : public QObject {
     Q_OBJECT
 private slots:
     void updatesWithBothDialogsAnswered();
+    void editedPositionReachesTheFlashAndAReportNamesItsCamera();
 };
 
 void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
@@ -100,6 +109,100 @@ void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
         return std::equal(expected.begin(), expected.end(), devicesim::Flash(s).bytes.begin());
     });
     QVERIFY(installed);
+}
+
+// The personal-position dialog driven as an owner would: the first position corrected, the second
+// turned into a report that a known camera nearby has moved; the positions kept and sent.
+void UpdateDatabaseButtonTest::editedPositionReachesTheFlashAndAReportNamesItsCamera()
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+
+    VendorFixture vendor;
+    const TestDatabase database(120);
+    const std::vector<uint8_t> image = database.Image();
+    vendor.Serve(QStringLiteral("pelkor.txt"), DbLine(QStringLiteral("Norden.bin"), 1) + "NAME_DB 01 Norden\r\n");
+    vendor.Serve(QStringLiteral("pelkor/Norden.zip"),
+                 BuildZip({{QStringLiteral("Norden.bin"), QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))}}));
+    const float knownLat = 59.3300f;
+    const float knownLon = 18.0690f;
+    FileRecord known = KameraPosToFileRecord(KameraPos{knownLat, knownLon, 50, 0x01});
+    vendor.Serve(QStringLiteral("quibbel/Vigilnav.OUT.zip"),
+                 BuildZip({{QStringLiteral("Vigilnav.OUT"), QByteArray(reinterpret_cast<const char*>(&known), sizeof known)}}));
+
+    EmulatedDevice dev({}, vendor.Installation());
+    devicesim::DeviceProfile profile;
+    profile.softwareConfig = 0x06;
+    devicesim::ApplyProfile(dev.emulator, profile);
+    const std::vector<Personal> personal = {{57.41932f, 11.5798f, 50, 0x23}, {59.3293f, 18.0686f, 70, 0x21}};
+    dev.emulator.WithState([&](devicesim::DeviceState& s) {
+        const std::vector<uint8_t> old = TestDatabase(80, 56.0f).Image(Encode(personal), TestDatabase::FlashSize);
+        std::copy(old.begin(), old.end(), devicesim::Flash(s).bytes.begin());
+        auto& eeprom = devicesim::Identity(s).eeprom;
+        EEPROM_data ee{};
+        std::memcpy(&ee, eeprom.data(), eeprom.size());
+        ee.PersonalCamPos = uint16_t(personal.size());
+        StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(eeprom.size()));
+        std::memcpy(eeprom.data(), &ee, eeprom.size());
+    });
+
+    TMainForm form(WithDeviceRoots(vendor.Installation(), dev.emulator));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.EnableButtons();
+
+    QStringList nearby;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* cams = qobject_cast<TCamForm*>(QApplication::activeModalWidget());
+        if (cams == nullptr)
+            return;
+        cams->SpinBox4->setValue(57.5);
+        cams->SpinBox5->setValue(12.25);
+        cams->SpinBox3->setValue(90);
+        cams->ComboBox1->setCurrentIndex(6); // "Väst"
+        cams->Memo1->setPlainText(QStringLiteral("Ny kamera vid bron"));
+        cams->SpinBox2->setValue(2);
+        for (int i = 0; i < cams->ComboBox2->count(); ++i)
+            nearby << cams->ComboBox2->itemText(i);
+        cams->CheckBox2->setChecked(true); // "Denna fartkamera är flyttad"
+        cams->RadioButton1->setChecked(true);
+        cams->RadioButton5->setChecked(true);
+        cams->Button2->click();
+    });
+    answer.start(50);
+
+    QTest::mouseClick(form.Button_UpdateDatabase, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy(), 120000);
+    answer.stop();
+    QCOMPARE(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("Uppdatering slutförd"));
+    QCOMPARE(nearby.size(), 1);
+    QVERIFY2(nearby[0].startsWith(QStringLiteral("Fartkamera Egenhändigt sparad position [North] 50 ")), qPrintable(nearby[0]));
+
+    // The corrected position, speed and direction in the device, the personal bit kept.
+    std::vector<uint8_t> behind = Encode({{57.5f, 12.25f, 90, 0x28}, personal[1]});
+    behind.resize(behind.size() + 500, 0xFF);
+    const std::vector<uint8_t> expected = database.Image(behind);
+    const bool installed = dev.emulator.WithState([&](devicesim::DeviceState& s) {
+        return std::equal(expected.begin(), expected.end(), devicesim::Flash(s).bytes.begin());
+    });
+    QVERIFY(installed);
+
+    const QStringList uploaded = QDir(vendor.Server().UploadFolder()).entryList(QDir::Files);
+    QCOMPARE(uploaded.size(), 1);
+    QFile file(vendor.Server().UploadFolder() + QLatin1Char('/') + uploaded[0]);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stream = file.readAll();
+    QCOMPARE(stream.size(), qsizetype(2 * sizeof(FileRecord)));
+    FileRecord sent[2];
+    std::memcpy(sent, stream.constData(), sizeof sent);
+    QCOMPARE(RecordText(sent[0].Description), QStringLiteral("Ny kamera vid bron"));
+    QCOMPARE(int(sent[0].ErrorFlags), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&sent[0].LatChange), 8), QByteArray(8, '\0'));
+    QCOMPARE(int(sent[1].ErrorFlags), 0x01);
+    QCOMPARE(Pic32ToFloat(sent[1].LatChange), knownLat);
+    QCOMPARE(Pic32ToFloat(sent[1].LonChange), knownLon);
 }
 
 QTEST_MAIN(UpdateDatabaseButtonTest)

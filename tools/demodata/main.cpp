@@ -1,11 +1,14 @@
+#include "DemoFirmware.h"
 #include "DemoFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 // Writes the demo data folder that pelkor-vendorsim serves: control files, Pelkor database
 // archives for every memory size and the Vigilnav archive.
@@ -24,7 +27,9 @@ int main(int argc, char* argv[])
                                  QStringLiteral("N"), QStringLiteral("40000"));
     const QCommandLineOption vigilnav(QStringLiteral("vigilnav"), QStringLiteral("positioner i Vigilnav-databasen (standard 3000)"),
                                       QStringLiteral("N"), QStringLiteral("3000"));
-    parser.addOptions({seed, cameras, isa, vigilnav});
+    const QCommandLineOption rest(QStringLiteral("rest"), QStringLiteral("skriv REST-data (firmwarelistan) för pelkor-vendorsim till FIL"),
+                                  QStringLiteral("FIL"));
+    parser.addOptions({seed, cameras, isa, vigilnav, rest});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs(qPrintable(parser.helpText()), stderr);
@@ -46,6 +51,13 @@ int main(int argc, char* argv[])
     try {
         for (const QString& file : WriteDemoFolder(root, spec))
             std::printf("%s\n", qPrintable(QDir(root).filePath(file)));
+        if (parser.isSet(rest)) {
+            QFile file(parser.value(rest));
+            const QByteArray json = DemoRestJson();
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size())
+                throw std::runtime_error("cannot write " + file.fileName().toStdString());
+            std::printf("%s\n", qPrintable(file.fileName()));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelkor-demodata: %s\n", e.what());
         return 1;

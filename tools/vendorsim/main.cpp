@@ -99,6 +99,7 @@ int main(int argc, char** argv)
         server.Start();
         if (!QFileInfo::exists(server.DataFolder() + QStringLiteral("/pelkor.txt")))
             vendorsim::SeedSampleData(server.DataFolder(), server.WebServer());
+        vendorsim::SeedMapPage(server.DataFolder());
         const QString installation = server.WriteInstallation();
         std::printf("pelkor-vendorsim: webbserver och REST-tjänst på %s, FTP på 127.0.0.1:%u\n",
                     qPrintable(server.WebServer()), static_cast<unsigned>(server.FtpPort()));

@@ -1,10 +1,10 @@
 #include "app/UserSettings.h"
 
+#include "config/UserFolders.h"
+
 #include <QDir>
 #include <QSettings>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 const QString FileName = QStringLiteral("PelkorLoader.ini");
@@ -18,12 +18,7 @@ UserSettings::UserSettings(const QString& path)
 
 QString UserSettings::DefaultPath()
 {
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty()) {
-        if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir != nullptr)
-            home = QString::fromLocal8Bit(account->pw_dir);
-    }
-    return QDir(home).filePath(FileName);
+    return QDir(HomeFolder()).filePath(FileName);
 }
 
 int UserSettings::PersonalCams() const

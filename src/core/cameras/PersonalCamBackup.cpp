@@ -1,6 +1,6 @@
 #include "cameras/PersonalCamBackup.h"
 
-#include "app/UserSettings.h"
+#include "config/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,10 +8,7 @@
 
 QString PersonalCamBackup::Folder()
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QFileInfo(UserSettings::DefaultPath()).dir().filePath(QStringLiteral(".local/share"));
-    return QDir(base).filePath(QStringLiteral("pelkorloader"));
+    return ProgramDataFolder();
 }
 
 QString PersonalCamBackup::FileName(uint64_t serial, const QDateTime& when)

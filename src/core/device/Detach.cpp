@@ -8,9 +8,9 @@ constexpr uint8_t DivisorFor4800 = 0x67;
 bool TVigilPelkor::RestoreOldVigilnavSpeed()
 {
     SendVigilnavDivisor(init_bps == 4800 ? DivisorFor4800 : DivisorFor9600);
-    WaitMs(200);
+    SettleMs(200);
     Port->Baudrate(init_bps);
-    WaitMs(200);
+    SettleMs(200);
     ClearReceiveBuffer();
     D18 identity;
     if (ReadVigilnavIdentity(identity) && identity.VerLo == Vigilnav_Type.VerLo && identity.VerHi == Vigilnav_Type.VerHi
@@ -29,10 +29,10 @@ bool TVigilPelkor::Disconnect()
     if (IsPelkor) {
         AddPelkorCommand('b');
         SendCommand();
-        WaitMs(100);
+        SettleMs(100);
     }
     if (IsVigilnav) {
-        WaitMs(100);
+        SettleMs(100);
         if (Port->ftdi && !RestoreOldVigilnavSpeed())
             return false;
         AddVigilnavCommand('D');
@@ -41,7 +41,7 @@ bool TVigilPelkor::Disconnect()
             Port->ClosePort();
             return false;
         }
-        WaitMs(500);
+        SettleMs(500);
     }
     LastPortname = IsPelkor || IsVigilnav ? Portname : QString();
     Portname.clear();
@@ -49,6 +49,6 @@ bool TVigilPelkor::Disconnect()
     if (!Port->ClosePort())
         return false;
     if (IsVigilnav)
-        WaitMs(250);
+        SettleMs(250);
     return true;
 }

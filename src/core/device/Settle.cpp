@@ -25,6 +25,11 @@ void TVigilPelkor::WaitMs(uint32_t ms)
     }
 }
 
+void TVigilPelkor::SettleMs(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 bool TVigilPelkor::ClearRxBuffer(int32_t Save)
 {
     Port->FlushWriteBuffer();

@@ -3,6 +3,7 @@
 #include "config/InstallationSettings.h"
 #include "seams/ReportSink.h"
 #include "database/DatabaseList.h"
+#include "firmware/FirmwareList.h"
 #include "database/PositionRecords.h"
 #include "database/SpeedCodes.h"
 #include "device/BitOps.h"
@@ -108,6 +109,9 @@ public:
     void ClearReceiveBuffer();
     void SetBaud(int32_t Baud);
     void WaitMs(uint32_t ms);
+    // A wait the device needs whatever happens, also after a cancellation: the pauses of the
+    // detach, which return the device to normal operation.
+    void SettleMs(uint32_t ms);
     bool SendBuffer(const uint8_t* buffer, uint32_t numtosend);
     bool CatchMessage(uint8_t StartChar, uint16_t MessageLength, uint8_t* buffer, uint32_t TimeOut);
     bool SetVigilnavAddress(uint32_t Address);
@@ -232,6 +236,43 @@ public:
     bool VerifyInstalledMemoryAreas(bool Relaxed);
 
     // ---- end of flash ----
+
+    // ---- Device restart (device/Restart.cpp) ----
+    // Has the device restart, watches it leave and come back on the same port, lets it settle and
+    // connects anew. True when it is connected and identified again.
+    bool RestartUnit();
+    // ---- end of restart ----
+
+    // ---- Firmware catalogue and installation (firmware/) ----
+    // The firmware files that suit the attached device, in the order they are offered.
+    std::vector<FirmwareListStruct> FirmwareList;
+    int32_t NumFW = 0;
+    bool FirmwareListUsed = false;
+    // Where the last installation saved the device's flash start before writing (empty: not saved).
+    QString FlashStartFile;
+
+    // Rebuilds FirmwareList with the vetted files that suit the device; true also when none suits
+    // a Pelkor. Any refused or unreadable file empties the whole list.
+    bool DownloadFirmwareList();
+    // Parses one line of the Vigilnav list file; true when all five fields were taken.
+    static bool DecodeLine(const QString& S, uint8_t& VerHi, uint8_t& VerLo, uint8_t& HWID, uint64_t& Serial,
+                           QString& Filename);
+    // Installs entry StringIndex: flash start backed up, image staged, device restarted to take it
+    // over, flash start put back. True when the device runs again with its flash restored.
+    bool InstallFirmware(int32_t StringIndex);
+    // Writes 64-byte block `block` of the identity record kept in a Pelkor's program flash.
+    bool StorePelkorProgramFlashData(const uint8_t* buffer, uint8_t block);
+
+private:
+    void ReleaseFirmwareList();
+    bool DownloadPelkorFirmwareList();
+    bool DownloadVigilnavFirmwareList();
+    bool InstallPelkorFirmware(FirmwareListStruct& entry);
+    bool InstallVigilnavFirmware(FirmwareListStruct& entry);
+    bool SaveFlashStartFile(const std::vector<uint8_t>& backup);
+
+public:
+    // ---- end of firmware ----
 
     // ---- Control files (database/) ----
     // The clients of the vendor's servers belong to the main window and may be absent; they are

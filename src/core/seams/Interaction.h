@@ -17,7 +17,7 @@ enum class MessageKind { Warning, Error, Information };
 
 // Which selection list is shown; each has its own window in the desktop program and its own
 // option on the command line.
-enum class ChoiceKind { Database };
+enum class ChoiceKind { Database, Firmware };
 
 // What happens to the personal positions at the update: stay in the device or go.
 enum class PersonalCamsKeep { Undecided, Keep, Drop };

@@ -1,4 +1,5 @@
 #include "DemoFolder.h"
+#include "DemoFirmware.h"
 
 #include "ZipWriter.h"
 #include "database/DatabaseCatalogue.h"
@@ -75,6 +76,9 @@ std::vector<DemoPelkorUnit> DemoFolderSpec::DefaultDemoUnits()
     for (uint8_t configLo : {0x00, 0x01, 0x02})
         for (uint8_t software : {0x00, 0x02, 0x04, 0x06})
             units.push_back({0x00, configLo, software, 2, 1});
+    // The demo Pelkor after either of the demo folder's firmware builds keeps its database.
+    for (uint8_t verLo : {2, 3})
+        units.push_back({0x00, 0x02, 0x06, 2, verLo});
     return units;
 }
 
@@ -151,5 +155,7 @@ QStringList WriteDemoFolder(const QString& root, const DemoFolderSpec& spec)
     const QByteArray archive = BuildZip({{QStringLiteral("Vigilnav.OUT"), GenerateVigilnavRecords(vigilnav), spec.DosDateTime}});
     Write(root, QStringLiteral("quibbel/Vigilnav.zip"), archive, written);
     Write(root, QStringLiteral("quibbel/Vigilnav.OUT.zip"), archive, written);
+    for (const auto& [path, bytes] : DemoFirmwareFiles())
+        Write(root, path, bytes, written);
     return written;
 }

@@ -21,7 +21,8 @@ struct DemoPelkorUnit {
 
 struct DemoFolderSpec {
     uint32_t Seed = 2025;
-    // The emulator's Pelkor in each memory size and with each capability set, firmware 2.1.
+    // The emulator's Pelkor in each memory size and with each capability set, firmware 2.1; the
+    // demo Pelkor also with the firmware versions the demo folder's builds install.
     std::vector<DemoPelkorUnit> Units = DefaultDemoUnits();
     PelkorDemoSpec Image;                   // FlashSize and LogBytes follow each memory size
     VigilnavDemoSpec Vigilnav;
@@ -35,7 +36,7 @@ uint32_t DemoFlashSize(uint8_t configLo);
 
 // Writes the vendor's data folder under root: one database archive per memory size under
 // "pelkor/", the Vigilnav archive under "quibbel/" (as "Vigilnav.zip" and "Vigilnav.OUT.zip"),
-// "pelkor.txt" offering them and "logger.txt". A "pelkor.txt" already there (the stand-in's own
+// "pelkor.txt" offering them and "logger.txt", and the demo firmware files with "quibbel/fw.txt". A "pelkor.txt" already there (the stand-in's own
 // sample) keeps every line but its "DB" and "NAME_DB" lines, which are replaced; a "logger.txt"
 // already there is kept. Returns the paths written, relative to root. Throws std::runtime_error
 // when a file cannot be written.

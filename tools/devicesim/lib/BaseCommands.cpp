@@ -1,4 +1,5 @@
 #include "CommandTable.h"
+#include "PowerCycle.h"
 
 // The commands every emulated device understands: attach, detach and the Pelkor error-status
 // query. Identity, memory and the rest come from their own files.
@@ -26,8 +27,12 @@ const CommandRegistration vigilnavAttach(Family::Vigilnav, 'A', ArgLayout::None(
     return Answer::Data({state.vigilnavAttachStatus});
 });
 
+// Leaving command mode with a firmware image marked ready in the flash, a Vigilnav restarts so
+// that its boot code takes the image over.
 const CommandRegistration vigilnavDetach(Family::Vigilnav, 'D', ArgLayout::None(), [](DeviceState& state, const CommandArgs&) {
     state.commandMode = false;
+    if (VigilnavImageStaged(state))
+        RequestPowerCycle(state);
     return Answer::None();
 });
 

@@ -58,6 +58,13 @@ DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
 
 DeviceEmulator::~DeviceEmulator()
 {
+    {
+        std::lock_guard lock(cycleMutex);
+        closing = true;
+    }
+    cycleWake.notify_all();
+    if (powerCycler.joinable())
+        powerCycler.join();
     stop();
     ::close(wake);
 }
@@ -116,8 +123,49 @@ void DeviceEmulator::Unplug()
 
 void DeviceEmulator::Replug()
 {
-    if (!pty)
-        start();
+    if (pty)
+        return;
+    WithState([](DeviceState& s) { TakeOverStagedFirmware(s); });
+    start();
+}
+
+void DeviceEmulator::SetRestartPlan(const RestartPlan& plan)
+{
+    WithState([&plan](DeviceState& s) { s.Ext<PowerCycle>().plan = plan; });
+}
+
+uint64_t DeviceEmulator::Restarts()
+{
+    return WithState([](DeviceState& s) { return s.Ext<PowerCycle>().restarts; });
+}
+
+bool DeviceEmulator::pause(std::chrono::milliseconds time)
+{
+    std::unique_lock lock(cycleMutex);
+    return !cycleWake.wait_for(lock, time, [this] { return closing; });
+}
+
+void DeviceEmulator::startPowerCycle(const RestartPlan& plan)
+{
+    // The thread of the previous restart has plugged the device in again and ends at once.
+    if (powerCycler.joinable())
+        powerCycler.join();
+    powerCycler = std::thread([this, plan] { powerCycle(plan); });
+}
+
+void DeviceEmulator::powerCycle(RestartPlan plan)
+{
+    // The answer has left the device; the program takes it before the line goes.
+    if (!pause(100ms))
+        return;
+    Unplug();
+    if (!pause(plan.offTime) || plan.stayAway)
+        return;
+    if (!plan.returnAs.isEmpty() && plan.returnAs != ttyName) {
+        ttyName = plan.returnAs;
+        layout = std::make_unique<SysfsLayout>(root, ttyName, options.adapter);
+    }
+    Replug();
 }
 
 bool DeviceEmulator::Plugged() const
@@ -239,6 +287,12 @@ void DeviceEmulator::run()
         forgetStalledFrame(now);
         produce(now);
         flush();
+        PowerCycle& cycle = state.Ext<PowerCycle>();
+        if (cycle.due && outgoing.empty() && pending.empty()) {
+            cycle.due = false;
+            ++cycle.restarts;
+            startPowerCycle(cycle.plan);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceState.h"
 #include "Faults.h"
 #include "FrameParser.h"
+#include "PowerCycle.h"
 #include "PseudoTerminal.h"
 #include "SysfsLayout.h"
 
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -53,10 +55,18 @@ public:
 
     // Unplug closes the pseudo-terminal (the program sees the line end) and removes the node and
     // the sysfs entries; Replug makes a new pseudo-terminal, recreates both and restarts the
-    // device in its normal mode. The device's memory (state) survives.
+    // device in its normal mode, booting from its flash (a staged firmware image is taken over).
+    // The device's memory (state) survives.
     void Unplug();
     void Replug();
     bool Plugged() const;
+
+    // What the device does when told to restart ("*h"; a Vigilnav leaving command mode with a
+    // staged image): by default it drops off the bus once its answer has left and comes back on
+    // the same port after the plan's time off.
+    void SetRestartPlan(const RestartPlan& plan);
+    // How many restarts the device has gone through.
+    uint64_t Restarts();
 
     // Gives this device a command of its own (or replaces a standard one).
     void SetCommand(char letter, ArgLayout args, CommandHandler handler);
@@ -111,6 +121,12 @@ private:
     std::atomic<bool> stopping{false};
     int wake = -1;
 
+    // A restart runs on its own thread: the emulator's thread cannot pull its own plug.
+    std::thread powerCycler;
+    std::mutex cycleMutex;
+    std::condition_variable cycleWake;
+    bool closing = false;
+
     void start();
     void stop();
     void wakeUp();
@@ -122,6 +138,10 @@ private:
     bool flush();
     Clock::time_point nextDeadline(Clock::time_point now) const;
     void planFault(AnswerFault fault, uint64_t nth);
+    void startPowerCycle(const RestartPlan& plan);
+    void powerCycle(RestartPlan plan);
+    // Waits, unless the emulator is being destroyed; false then.
+    bool pause(std::chrono::milliseconds time);
 };
 
 } // namespace devicesim

@@ -1,7 +1,9 @@
 #include "DataFolder.h"
+#include "OfflineMap.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -61,15 +63,16 @@ void SeedSampleData(const QString& dataFolder, const QString& webServer)
                          "<body><h1>Firmwareversioner</h1><ul><li>2.14c0: bättre GPS-mottagning</li>"
                          "<li>2.14b3: rättade varningsljud</li></ul></body></html>\n")
               .toUtf8());
-    Write(dir.filePath(QStringLiteral("map.htm")),
-          QStringLiteral("<!DOCTYPE html><html lang=\"sv\"><head><meta charset=\"utf-8\"><title>Karta</title></head>"
-                         "<body><h1>Position</h1><pre id=\"p\"></pre><script>"
-                         "const q=new URLSearchParams(location.search);"
-                         "document.getElementById('p').textContent=[...q].map(([k,v])=>k+' = '+v).join('\\n');"
-                         "</script></body></html>\n")
-              .toUtf8());
+    SeedMapPage(dataFolder);
     Write(dir.filePath(InstallerName),
           QStringLiteral("PelkorLoader 6.21: packa upp och kör installationen enligt README.\n").toUtf8());
+}
+
+void SeedMapPage(const QString& dataFolder)
+{
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("map.htm"));
+    if (!QFileInfo::exists(path))
+        Write(path, OfflineMapPage());
 }
 
 RestData LoadRestData(const QString& path)

@@ -12,6 +12,10 @@ namespace vendorsim {
 // installation file by its full address).
 void SeedSampleData(const QString& dataFolder, const QString& webServer);
 
+// Writes the offline map page "map.htm" into a served folder that has none, so a folder filled by
+// other means (the demo data, say) still shows maps.
+void SeedMapPage(const QString& dataFolder);
+
 // Reads REST answers from a JSON file with the members of RestData (all optional):
 // {"DatabaseDate":"...", "FirmwareByHardware":{"hw":["file", ...]},
 //  "MinimumFirmwareByHardware":{"hw":"2.14b3"}, "PlaceByCoordinate":{"57.50000;11.97000":"..."},

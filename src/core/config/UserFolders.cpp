@@ -1,0 +1,24 @@
+#include "config/UserFolders.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+QString HomeFolder()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+        if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir != nullptr)
+            home = QString::fromLocal8Bit(account->pw_dir);
+    }
+    return home;
+}
+
+QString ProgramDataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir(HomeFolder()).filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(QStringLiteral("pelkorloader"));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The user's own folders the program keeps files in.
+
+// $HOME, or the account's home folder when HOME is unset.
+QString HomeFolder();
+// $XDG_DATA_HOME/pelkorloader (~/.local/share/pelkorloader when unset or not absolute): copies of
+// the owner's positions and device memory.
+QString ProgramDataFolder();

@@ -1,0 +1,177 @@
+#include "device/VigilnavPelkor.h"
+
+#include "firmware/SavedFlashStart.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t VigilnavHeaderBytes = 16;
+constexpr uint32_t VigilnavRestartDelayMs = 1500;
+constexpr uint32_t IdentityBlockBytes = 64;
+
+// The drive-log room a Vigilnav's EEPROM describes, for firmware with and without a logger.
+struct VigilnavLogLayout {
+    uint16_t MaxLog;
+    uint16_t MaxPos;
+    uint16_t StartLog;
+};
+constexpr VigilnavLogLayout VigilnavWithLogger{4688, 40000, 25001};
+constexpr VigilnavLogLayout VigilnavWithoutLogger{0, 54065, 33792};
+
+// Writes bytes back after a failed Vigilnav write; the outcome is not tested. The failure just seen
+// left its code in Error, which the Vigilnav block-size request would take for its own failure:
+// the recovery write must start clean.
+void PutBackVigilnavFlash(TVigilPelkor& device, int32_t address, int32_t count, const uint8_t* bytes)
+{
+    device.Error = DeviceError::None;
+    device.ProgramFlash(address, count, bytes, true);
+}
+
+} // namespace
+
+bool TVigilPelkor::InstallFirmware(int32_t StringIndex)
+{
+    if (StringIndex < 0 || StringIndex >= NumFW || size_t(StringIndex) >= FirmwareList.size())
+        return false;
+    FirmwareListStruct& entry = FirmwareList[size_t(StringIndex)];
+    if (entry.buffer.size() < FirmwareBufferSize)
+        return false;
+    if (IsPelkor)
+        return InstallPelkorFirmware(entry);
+    if (IsVigilnav)
+        return InstallVigilnavFirmware(entry);
+    return false;
+}
+
+bool TVigilPelkor::SaveFlashStartFile(const std::vector<uint8_t>& backup)
+{
+    DeviceBackup start;
+    start.UnitName = UnitNameString;
+    start.UnitVersion = UnitVersionString;
+    start.MemoryType = MemoryTypeString;
+    start.Serial = GetSerial();
+    start.PageSize = pagesize;
+    start.Pages = pages;
+    start.FlashSize = flashsize;
+    start.Taken = QDateTime::currentDateTimeUtc();
+    start.FlashRanges = {{0, 0, uint32_t(backup.size())}};
+    start.Flash = QByteArray(reinterpret_cast<const char*>(backup.data()), qsizetype(backup.size()));
+    QString error;
+    FlashStartFile = SavedFlashStart::Write(start, error);
+    if (FlashStartFile.isEmpty()) {
+        ShowMemo(error);
+        return false;
+    }
+    ShowMemo(QStringLiteral("Flashminnets början är sparad i ") + FlashStartFile);
+    return true;
+}
+
+bool TVigilPelkor::InstallPelkorFirmware(FirmwareListStruct& entry)
+{
+    const bool loggerBefore = IsLogger;
+    const uint32_t L = PelkorImageLength(Pelkor_Type.HW_Ver);
+    if (!PelkorImageMatches(entry.buffer.data(), L, GetSerial(), entry.personal))
+        return false;
+
+    std::vector<uint8_t> backup(FirmwareBackupLength(L, pagesize));
+    ShowMemo(QStringLiteral("Säkerhetskopierar flash..."));
+    if (!ReadFlash(0, uint32_t(backup.size()), backup.data())) {
+        ShowMemo(ErrorString);
+        return false;
+    }
+    GoodFlashMap = LoadPelkorFlashMap(1, backup.data());
+    // Nothing has been written yet: without a copy on disk the owner could not undo a cut-short
+    // installation, so it does not start.
+    if (!SaveFlashStartFile(backup))
+        return false;
+
+    ShowMemo(QStringLiteral("Överför firmware..."));
+    if (!ProgramFlash(0, int32_t(L), entry.buffer.data(), true)) {
+        ShowMemo(ErrorString);
+        if (!ProgramFlash(0, int32_t(backup.size()), backup.data(), true))
+            ShowMemo(ErrorString);
+        return false;
+    }
+    // The build bytes belong to the old firmware; the new one writes its own.
+    if (LoadPelkorEE(true)) {
+        PelkorEE.BV_char = 0;
+        PelkorEE.BV_subversion = 0;
+        SavePelkorEE();
+    }
+
+    ShowMemo(QStringLiteral("Omstart med omprogrammering, vänta..."));
+    if (!RestartUnit())
+        return false;
+    if (!loggerBefore && IsLogger && LoadPelkorEE(true)) {
+        PelkorEE.LogTrip = 0.0f;
+        PelkorEE.LoggerCount = 0;
+        PelkorEE.UploadedLogs = 0;
+        if (!SavePelkorEE())
+            ShowMemo(ErrorString);
+    }
+    if (GoodFlashMap) {
+        ShowMemo(QStringLiteral("Återställer flashminnet..."));
+        if (!ProgramFlash(0, int32_t(backup.size()), backup.data(), true))
+            return false;
+    }
+    ShowMemo(QStringLiteral("Omstart, vänta..."));
+    return RestartUnit();
+}
+
+bool TVigilPelkor::InstallVigilnavFirmware(FirmwareListStruct& entry)
+{
+    const bool loggerBefore = IsLogger;
+    uint8_t* image = entry.buffer.data();
+    std::vector<uint8_t> backup(FirmwareBackupLength(VigilnavFirmwareFile, pagesize));
+    ShowMemo(QStringLiteral("Säkerhetskopierar flash..."));
+    if (!ReadFlash(0, uint32_t(backup.size()), backup.data()))
+        return false;
+    if (!SaveFlashStartFile(backup))
+        return false;
+
+    // The image keeps the device's own flash header, and is not marked ready until all of it
+    // is written: a partly written image is never taken for a ready one.
+    std::copy_n(backup.begin(), VigilnavHeaderBytes, image);
+    image[0] = 0;
+    image[1] = 0;
+    ShowMemo(QStringLiteral("Överför firmware..."));
+    if (!ProgramFlash(0, int32_t(backup.size()), image, true)) {
+        PutBackVigilnavFlash(*this, 0, int32_t(backup.size()), backup.data());
+        return false;
+    }
+    image[0] = entry.personal ? VigilnavPersonalReady : VigilnavGeneralReady;
+    image[1] = VigilnavReadyTail;
+    ShowMemo(QStringLiteral("Förbereder för omstart..."));
+    if (!ProgramFlash(0, 2, image, true)) {
+        image[0] = 0;
+        image[1] = 0;
+        PutBackVigilnavFlash(*this, 0, 2, image);
+        return false;
+    }
+
+    ShowMemo(QStringLiteral("Väntar..."));
+    WaitMs(VigilnavRestartDelayMs);
+    if (!RestartUnit())
+        return false;
+    ShowMemo(QStringLiteral("Lyckad omstart..."));
+    if (loggerBefore != IsLogger && LoadVigilnavEE()) {
+        const VigilnavLogLayout& layout = IsLogger ? VigilnavWithLogger : VigilnavWithoutLogger;
+        VigilnavEE.NumLog = 0;
+        VigilnavEE.MaxLog = layout.MaxLog;
+        VigilnavEE.MaxPos = layout.MaxPos;
+        VigilnavEE.StartLog = layout.StartLog;
+        if (!SaveVigilnavEE())
+            ShowMemo(ErrorString);
+    }
+    ShowMemo(QStringLiteral("Återställer flashminne..."));
+    return ProgramFlash(0, int32_t(backup.size()), backup.data(), true);
+}
+
+bool TVigilPelkor::StorePelkorProgramFlashData(const uint8_t* buffer, uint8_t block)
+{
+    AddPelkorCommand('j');
+    AddPelkorChar(block);
+    AddPelkorData(buffer, IdentityBlockBytes);
+    return SendCommand() && GetPelkorAckNack(true, false, true, 0);
+}

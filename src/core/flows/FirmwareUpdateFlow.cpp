@@ -1,0 +1,86 @@
+#include "flows/FirmwareUpdateFlow.h"
+
+#include "device/VigilnavPelkor.h"
+#include "flows/DatabaseUpdateFlow.h"
+#include "flows/DeviceFrame.h"
+#include "firmware/FirmwareIdentity.h"
+#include "seams/Interaction.h"
+#include "seams/ReportSink.h"
+
+#include <QStringList>
+
+FirmwareUpdateFlow::FirmwareUpdateFlow(TVigilPelkor& device, ReportSink& log, Interaction& ask, UserSettings& settings)
+    : ab(device)
+    , Sink(log)
+    , Ask(ask)
+    , Settings(settings)
+{
+}
+
+bool FirmwareUpdateFlow::Button_Firmware()
+{
+    // The restart does not look for the old kind of Vigilnav either: it cannot take new firmware.
+    const DeviceFamilies families{true, true, false, true};
+    return WithAttachedDevice(ab, Sink, families, [this] { return Update(); });
+}
+
+bool FirmwareUpdateFlow::Update()
+{
+    Sink.Log(QStringLiteral("Söker efter passande firmware..."));
+    if (!ab.DownloadFirmwareList()) {
+        Sink.Log(QStringLiteral("Fel vid hämtning av firmware uppdateringar."));
+        return false;
+    }
+    if (ab.NumFW == 0) {
+        Sink.Log(QStringLiteral("Ingen passande firmware uppdatering funnen."));
+        return false;
+    }
+    Sink.Log(QStringLiteral("Antal passande firmware versioner att välja bland: %1").arg(ab.NumFW));
+    QStringList descriptions;
+    for (int i = 0; i < ab.NumFW; ++i)
+        descriptions << ab.FirmwareList[size_t(i)].Description;
+    for (const QString& description : descriptions)
+        Sink.Log(description);
+
+    int chosen = 0;
+    if (ab.NumFW > 1) {
+        const std::optional<int> choice = Ask.ChooseOne(ChoiceKind::Firmware, descriptions);
+        if (!choice || *choice < 0 || *choice >= ab.NumFW) {
+            Sink.Log(QStringLiteral("Operationen avbruten av användaren."));
+            return false;
+        }
+        chosen = *choice;
+    }
+
+    Sink.Log(QStringLiteral("Installerar ny firmware..."));
+    if (!ab.InstallFirmware(chosen)) {
+        Sink.Log(QStringLiteral("Firmwareuppdatering misslyckades."));
+        return false;
+    }
+    ShowIdentity();
+    return EnsureDatabase();
+}
+
+void FirmwareUpdateFlow::ShowIdentity()
+{
+    const uint64_t serial = ab.GetSerial();
+    const QString id = ab.IsVigilnav ? QString::number(serial) : QStringLiteral("0x") + DeviceIdText(serial);
+    Sink.SetLabel(ab.UnitNameString + QLatin1Char(' ') + ab.UnitVersionString + QStringLiteral(", ") + ab.MemoryTypeString
+                  + QStringLiteral(", ID: ") + id);
+}
+
+bool FirmwareUpdateFlow::EnsureDatabase()
+{
+    if (ab.VerifyInstalledMemoryAreas(true) && ab.GoodFlashMap) {
+        Sink.Log(QStringLiteral("Uppdatering slutförd"));
+        return true;
+    }
+    // The flash start no longer holds a usable database (a Vigilnav's image area always needs
+    // one): it is installed again without the once-a-day question.
+    DatabaseUpdateFlow database(ab, Sink, Ask, Settings);
+    if (!database.UpdateDatabase(true))
+        return false;
+    ab.RestartUnit();
+    Sink.Log(QStringLiteral("Uppdatering slutförd"));
+    return true;
+}

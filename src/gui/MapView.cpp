@@ -1,0 +1,51 @@
+#include "MapView.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+
+#include <mutex>
+
+namespace {
+
+std::mutex AuthorityLock;
+QStringList TrustedFiles;
+
+// The certificate chain verified against the system's authorities and those added above.
+bool ChainIsTrusted(const QWebEngineCertificateError& error)
+{
+    const QList<QSslCertificate> chain = error.certificateChain();
+    return !chain.isEmpty() && QSslCertificate::verify(chain, error.url().host()).isEmpty();
+}
+
+} // namespace
+
+TMapView::TMapView(QWidget* parent)
+    : QWebEngineView(parent)
+{
+    connect(page(), &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+        QWebEngineCertificateError answer = error;
+        if (answer.isOverridable() && ChainIsTrusted(answer))
+            answer.acceptCertificate();
+        else
+            answer.rejectCertificate();
+    });
+}
+
+void TMapView::TrustAuthority(const QString& caFile)
+{
+    if (caFile.isEmpty())
+        return;
+    const std::lock_guard lock(AuthorityLock);
+    if (TrustedFiles.contains(caFile))
+        return;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty())
+        return;
+    // QSslCertificate::verify checks against the default configuration's authorities.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    TrustedFiles << caFile;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "DemoFirmware.h"
+#include "DeviceProfile.h"
+#include "EmulatorFixture.h"
+#include "FlashMemory.h"
+#include "RecordingSink.h"
+#include "VendorFixture.h"
+
+#include "device/VigilnavPelkor.h"
+#include "flows/VendorClients.h"
+
+#include <QTemporaryDir>
+
+#include <optional>
+
+// An emulated device of one family and the vendor's stand-in, wired as the programs wire them
+// (web client and REST connection on the device object), with the user's data folder in a
+// temporary folder. The device restarts quickly.
+class FirmwareRig {
+public:
+    explicit FirmwareRig(devicesim::Family family, const devicesim::DeviceProfile& profile = {})
+    {
+        dev.emplace(devicesim::EmulatorOptions{.family = family}, vendor.Installation());
+        devicesim::ApplyProfile(dev->emulator, profile);
+        devicesim::RestartPlan quick;
+        quick.offTime = std::chrono::milliseconds(200);
+        dev->emulator.SetRestartPlan(quick);
+        clients.emplace(ab(), log);
+        ab().SetReporting(&log);
+        dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    }
+    ~FirmwareRig() { qputenv("XDG_DATA_HOME", dataHome); }
+    FirmwareRig(const FirmwareRig&) = delete;
+    FirmwareRig& operator=(const FirmwareRig&) = delete;
+
+    TVigilPelkor& ab() { return *dev->device; }
+    devicesim::DeviceEmulator& emulator() { return dev->emulator; }
+    bool Attach() { return ab().Connect(true, true, false, true); }
+
+    // The Pelkor firmware the REST method names for this hardware code, each file served.
+    void ServePelkor(const QString& hardwareCode, const std::vector<std::pair<QString, QByteArray>>& files)
+    {
+        vendorsim::RestData data = vendor.Server().CurrentRestData();
+        QStringList names;
+        for (const auto& [name, bytes] : files) {
+            names << name;
+            if (!bytes.isNull())
+                vendor.Serve(QStringLiteral("pelkor/") + name, bytes);
+        }
+        data.FirmwareByHardware[hardwareCode] = names;
+        vendor.Server().SetRestData(data);
+    }
+
+    std::vector<uint8_t> Flash()
+    {
+        return emulator().WithState([](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
+    }
+    void SetFlash(const std::vector<uint8_t>& bytes)
+    {
+        emulator().WithState([&](devicesim::DeviceState& s) {
+            auto& flash = devicesim::Flash(s).bytes;
+            std::copy(bytes.begin(), bytes.begin() + long(std::min(bytes.size(), flash.size())), flash.begin());
+        });
+    }
+    // Whether any command that writes the flash or a memory was sent.
+    bool DeviceWritten()
+    {
+        return emulator().WithState([](devicesim::DeviceState& s) {
+            for (const auto& command : s.received)
+                if (command[0] == 'd' || command[0] == 'f' || command[0] == 't' || command[0] == 'G' || command[0] == 'I')
+                    return true;
+            return false;
+        });
+    }
+    QString Log() const { return log.lines.join(QLatin1Char('\n')); }
+
+    VendorFixture vendor;
+    std::optional<EmulatedDevice> dev;
+    RecordingSink log;
+    std::optional<VendorClients> clients;
+    QTemporaryDir home;
+    QByteArray dataHome;
+};

@@ -1,0 +1,84 @@
+#include "UpdateFixture.h"
+
+#include "FirmwareOffer.h"
+#include "flows/FirmwareUpdateFlow.h"
+#include "server/RestConnection.h"
+
+namespace {
+
+// The update fixture's Pelkor with the REST connection the firmware list comes through.
+class FirmwareFlow : public UpdateFixture {
+public:
+    FirmwareFlow()
+    {
+        rest.Configure(vendor.Installation());
+        ab().Rest = &rest;
+        devicesim::RestartPlan quick;
+        quick.offTime = std::chrono::milliseconds(200);
+        dev->emulator.SetRestartPlan(quick);
+    }
+
+    void Offer(const QStringList& descriptions) { OfferFirmware(vendor, descriptions); }
+
+    bool RunFirmware() { return FirmwareUpdateFlow(ab(), log, ask, *settings).Button_Firmware(); }
+
+    TRestConnection rest{vendor.Net()};
+};
+
+} // namespace
+
+TEST_F(FirmwareFlow, OneSuitableFileIsInstalledWithoutAskingAndTheDatabaseStays)
+{
+    Offer({QStringLiteral("Pelkor 2.1 release 1")});
+    const std::vector<uint8_t> before = DeviceFlash();
+
+    ASSERT_TRUE(RunFirmware()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+
+    EXPECT_TRUE(ask.asked.isEmpty()) << "no selection window for one file";
+    for (const char* line : {"Söker efter enhet...", "Söker efter passande firmware...",
+                             "Antal passande firmware versioner att välja bland: 1", "Pelkor 2.1 release 1", "Installerar ny firmware..."})
+        EXPECT_TRUE(log.lines.contains(QString::fromUtf8(line))) << line;
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("Söker efter passande databas..."))) << "the database was kept";
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
+    EXPECT_EQ(FirstDifference(before, DeviceFlash()), -1);
+    EXPECT_EQ(ab().UnitVersionString, QStringLiteral("2.1 release 1 Logger Cam"));
+    EXPECT_FALSE(ab().IsConnected);
+}
+
+TEST_F(FirmwareFlow, CancellingTheChoiceWritesNothing)
+{
+    Offer({QStringLiteral("Första"), QStringLiteral("Andra")});
+    ask.choice.reset();
+
+    EXPECT_FALSE(RunFirmware());
+
+    EXPECT_EQ(ask.asked, QStringList{QStringLiteral("välj bland: Första|Andra")});
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Operationen avbruten av användaren."));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Antal passande firmware versioner att välja bland: 2")));
+    EXPECT_FALSE(DeviceWritten());
+    EXPECT_FALSE(ab().IsConnected);
+}
+
+TEST_F(FirmwareFlow, WithNothingOfferedTheRunSaysSo)
+{
+    EXPECT_FALSE(RunFirmware());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Ingen passande firmware uppdatering funnen."));
+    EXPECT_FALSE(ab().IsConnected);
+}
+
+TEST_F(FirmwareFlow, AFlashStartWithoutAValidMapEndsWithTheDatabaseReinstalled)
+{
+    Offer({QStringLiteral("Pelkor 2.1 release 1")});
+    std::vector<uint8_t> flash = DeviceFlash();
+    flash[1] = 0; // an area map without areas
+    SetDeviceFlash(flash);
+    ask.yesNo = {true}; // "Befintlig databas är troligen skadad ..."
+
+    ASSERT_TRUE(RunFirmware()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+
+    EXPECT_FALSE(ab().GoodFlashMap);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Söker efter passande databas...")));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
+    EXPECT_EQ(FirstDifference(newDatabase.Image(Behind({}, Reserve)), DeviceFlash()), -1);
+    EXPECT_EQ(dev->emulator.Restarts(), 3u) << "two for the firmware, one after the database";
+}
