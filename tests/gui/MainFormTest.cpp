@@ -354,8 +354,9 @@ void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
             continue; // open their dialogs (UpdateDatabaseButtonTest, ExtraCamFormTest)
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
-        if (button == form.Button_UpdateFirmware) {
-            // The firmware update runs from a clean log; without a device it ends at the search.
+        if (button == form.Button_UpdateFirmware || button == form.Button_ListLogg || button == form.Button_DeleteLogg) {
+            // The firmware update and the drive-log flows run from a clean log; without a device
+            // they end at the search.
             QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LastLine(form) == QStringLiteral("Kan ej hitta enheten..."), Generous);
             QCOMPARE(form.Memo1->LineCount(), 2);
             // The failed search left no identified device; the other buttons need one.
