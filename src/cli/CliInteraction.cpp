@@ -1,13 +1,19 @@
 #include "CliInteraction.h"
 #include "SecretInput.h"
+#include "TextTable.h"
 
 #include "database/DisplayCam.h"
 #include "net/Windows1252.h"
 #include "device/VigilnavPelkor.h"
 #include "settings/PelkorSettingsEditor.h"
+#include "config/PrivateFiles.h"
+#include "drivelog/LogCsv.h"
+#include "drivelog/LogTable.h"
 #include "settings/PinEntry.h"
 #include "settings/PinRules.h"
 #include "settings/VigilnavSettingsEditor.h"
+
+#include <QSaveFile>
 
 #include <cstdio>
 #include <string>
@@ -266,4 +272,23 @@ bool CliInteraction::ShowNotice(const ServerNotice& notice)
         std::printf("Information från Solvarp AB: %s\n", qPrintable(notice.Address));
     std::fflush(stdout);
     return false;
+}
+
+void CliInteraction::ShowLogWindow(const LogListing& listing)
+{
+    const LogTable trips = TripTable(listing);
+    std::vector<QStringList> rows;
+    for (size_t row = 0; row < trips.Rows.size(); ++row)
+        rows.push_back(trips.ShownCells(row));
+    std::fputs(TextTable(trips.ShownHeaders(), rows).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    if (Answers.logCsvFile.isEmpty())
+        return;
+    QString error;
+    if (!PrivateFiles::Write(Answers.logCsvFile, TripsCsv(listing), error)) {
+        Say(QStringLiteral("Kunde inte spara resorna i %1: %2").arg(Answers.logCsvFile, error));
+        csvFailed = true;
+        return;
+    }
+    Say(QStringLiteral("Resorna sparade i %1").arg(Answers.logCsvFile));
 }

@@ -19,6 +19,7 @@ struct CliAnswers {
     bool speedStatistics = false;
     // settings set: "name=value" texts, applied in order.
     QStringList settings;
+    QString logCsvFile;                          // list-log --csv FILE
 };
 
 // Answers questions from the command line's options; what they leave open is asked on the terminal
@@ -44,8 +45,14 @@ public:
     bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override;
     // A text notice is printed, a web notice named by its address; never dismissed from here.
     bool ShowNotice(const ServerNotice& notice) override;
+    // The trips as a table on stdout, and as CSV in the --csv file when one was given.
+    void ShowLogWindow(const LogListing& listing) override;
+
+    // The CSV file was asked for but could not be written (the reason is on stderr).
+    bool CsvFailed() const { return csvFailed; }
 
 private:
     CliAnswers Answers;
     bool Interactive;
+    bool csvFailed = false;
 };

@@ -9,6 +9,7 @@
 #include "FirmwareSelectForm.h"
 #include "NewVersionForm.h"
 #include "NewsForm.h"
+#include "LoggerForm.h"
 
 #include "seams/ReportSink.h"
 
@@ -183,4 +184,13 @@ bool GuiInteraction::ShowNotice(const ServerNotice& notice)
         dismissed = News->CheckBox1->isChecked();
     });
     return dismissed;
+}
+
+void GuiInteraction::ShowLogWindow(const LogListing& listing)
+{
+    Ui.SetBar(0, 1);
+    Ui.UI([&] {
+        TLoggerForm form(listing, Parent);
+        form.exec();
+    });
 }

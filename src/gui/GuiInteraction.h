@@ -26,6 +26,7 @@ public:
     PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
     bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
     bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
+    void ShowLogWindow(const LogListing& listing) override;
 
     // The vendor's page about the firmware versions, offered in the firmware selection window.
     QUrl FirmwareInfoPage;

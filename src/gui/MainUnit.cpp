@@ -13,6 +13,7 @@
 #include "flows/SettingsFlow.h"
 #include "app/ProgramVersion.h"
 #include "app/WindowPlacement.h"
+#include "flows/LogListingFlow.h"
 #include "config/InstallationSettings.h"
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
@@ -37,7 +38,6 @@ namespace {
 
 const QString ProgramNotice = QStringLiteral(
     "PelkorLoader 6.21: fartkameradatabas, programvara och körjournal för Pelkor och Vigilnav via USB.");
-const QString NotAvailableText = QStringLiteral("Funktionen finns inte i denna version ännu.");
 
 constexpr int ButtonHeight = 33;
 constexpr int StatusBarHeight = 22;
@@ -335,11 +335,6 @@ void TMainForm::Avslut(bool Disconnect, const QString& Msg)
     Start();
 }
 
-void TMainForm::NotAvailableYet()
-{
-    Log(NotAvailableText);
-}
-
 void TMainForm::Button_UpdateDatabaseClick()
 {
     RunWatchedDeviceOp([this] {
@@ -363,7 +358,10 @@ void TMainForm::Button_UpdateFirmwareClick()
 
 void TMainForm::Button_ListLoggClick()
 {
-    RunWatchedDeviceOp([this] { NotAvailableYet(); });
+    RunWatchedDeviceOp([this] {
+        GuiInteraction ask(*this, Ini, this);
+        LogListingFlow(*ab, *this, ask).Run();
+    });
 }
 
 void TMainForm::Button_InformationClick()
@@ -373,7 +371,10 @@ void TMainForm::Button_InformationClick()
 
 void TMainForm::Button_DeleteLoggClick()
 {
-    RunOnUiThread([this] { NotAvailableYet(); });
+    RunOnUiThread([this] {
+        GuiInteraction ask(*this, Ini, this);
+        DeleteDriveLog(*ab, *this, ask);
+    });
 }
 
 void TMainForm::Button_SettingsClick()

@@ -134,7 +134,6 @@ private:
     // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
     // exception discarded, buttons on.
     void RunOnUiThread(const std::function<void()>& flow);
-    void NotAvailableYet();
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 

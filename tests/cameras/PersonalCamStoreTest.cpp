@@ -311,7 +311,7 @@ TEST_F(PersonalCamsOnDevice, TheDemoDeviceHoldsThreePersonalPositionsAndADriveLo
     EXPECT_EQ(ab.NumCam, 4000);
     EXPECT_EQ(ab.NumPC, 3);
     EXPECT_EQ(ab.NumBadPC, 0);
-    EXPECT_EQ(ab.PelkorEE.LoggerCount, 7);
+    EXPECT_EQ(ab.PelkorEE.LoggerCount, GenerateLogbook(DriveLogKind::Trips, QDateTime::currentDateTimeUtc()).Records.size());
     EXPECT_TRUE(ab.CheckFlash(dev.emulator.WithState([](DeviceState& s) { return Flash(s).bytes; }), true))
         << "a database the device can use: " << qPrintable(ab.ErrorString);
 }

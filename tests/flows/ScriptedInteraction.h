@@ -3,6 +3,7 @@
 #include "seams/Interaction.h"
 #include "RecordingSink.h"
 #include "device/VigilnavPelkor.h"
+#include "drivelog/LogListing.h"
 #include "settings/PinEntry.h"
 
 #include <QStringList>
@@ -30,6 +31,7 @@ public:
     bool downloadNewVersion = false;
     QStringList dismissNotices; // notices whose "do not show again" box the user ticks
     QList<ServerNotice> notices; // every notice shown, in order
+    std::optional<LogListing> shownLog; // what the log window showed
 
     QStringList asked;
 
@@ -102,5 +104,10 @@ public:
         asked << QStringLiteral("meddelande %1: %2").arg(notice.Name, notice.IsText ? QStringLiteral("text") : QStringLiteral("webb"));
         notices << notice;
         return dismissNotices.contains(notice.Name);
+    }
+    void ShowLogWindow(const LogListing& listing) override
+    {
+        asked << QStringLiteral("körjournal: %1 resor").arg(listing.Trips.size());
+        shownLog = listing;
     }
 };

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int Generous = 20000;
 
-const QString NotAvailable = QStringLiteral("Funktionen finns inte i denna version ännu.");
 
 QList<QPushButton*> AllButtons(const TMainForm& form)
 {
@@ -96,7 +95,7 @@ private slots:
     void enableButtonsFollowsTheLoggerRule();
     void progressReachesTheBarOnlyAtTheEndsOrAfterTheThrottle();
     void emptyTextsAndHiddenOutput();
-    void everyButtonSaysItsFunctionIsNotAvailableYet();
+    void buttonsWithoutADialogRunTheirFlowsFromACleanLog();
     void closingDuringAnOperationCancelsAndWaitsForItsEnd();
 
 private:
@@ -355,7 +354,7 @@ void MainFormTest::emptyTextsAndHiddenOutput()
     QCOMPARE(form.ProgressBar1->Value(), 100.0);
 }
 
-void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
+void MainFormTest::buttonsWithoutADialogRunTheirFlowsFromACleanLog()
 {
     // A Pelkor with cameras and a drive log: the watcher enables every button, and after each
     // operation the restarted watcher finds it still there.
@@ -369,25 +368,14 @@ void MainFormTest::everyButtonSaysItsFunctionIsNotAvailableYet()
     form.Start();
     QTRY_VERIFY_WITH_TIMEOUT(form.Button_ListLogg->isEnabled(), Generous);
 
-    for (QPushButton* button : AllButtons(form)) {
-        if (button == form.Button_UpdateDatabase || button == form.Button_Extra_SpeedCams)
-            continue; // open their dialogs (UpdateDatabaseButtonTest, ExtraCamFormTest)
-        // These run their flows (SettingsFormTest and the flow tests).
-        if (button == form.Button_Settings || button == form.Button_Information || button == form.Button_ResetInformation)
-            continue;
+    // The firmware update and the drive-log flows run from a clean log. The emulator answers the
+    // watcher but these tests give it no database or log to offer, so each ends within its frame.
+    // The others open their dialogs and have tests of their own (UpdateDatabaseButtonTest,
+    // ExtraCamFormTest, SettingsFormTest, PinFormTest and the flow tests).
+    for (QPushButton* button : {form.Button_UpdateFirmware, form.Button_ListLogg, form.Button_DeleteLogg}) {
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
-        if (button == form.Button_UpdateFirmware) {
-            // The firmware update runs from a clean log; without a device it ends at the search.
-            QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LastLine(form) == QStringLiteral("Kan ej hitta enheten..."), Generous);
-            QCOMPARE(form.Memo1->LineCount(), 2);
-            // The failed search left no identified device; the other buttons need one.
-            form.ab->IsLogger = form.ab->IsPelkor = form.ab->IsCam = form.ab->IsFirmwareUpdateable = true;
-            form.EnableButtons();
-            continue;
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LastLine(form) == NotAvailable, Generous);
-        QVERIFY(form.Memo1->LineCount() > 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && form.Memo1->Line(0) != QStringLiteral("före"), Generous);
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Generous);
     }
 }

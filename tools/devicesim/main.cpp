@@ -44,7 +44,7 @@ void printHelp()
         "             bakom ftdi väntar varje svar dessutom adapterns latency_timer (16 ms tills\n"
         "             programmet sänker den), läst ur sys-trädet vid varje svar\n"
         "  --demo     en Pelkor 128 Mbit med kameror och körjournal som använts ett tag: en äldre\n"
-        "             databas, tre egna positioner och några resor de senaste dagarna\n"
+        "             databas, tre egna positioner och två veckors resor i körjournalen\n"
         "\n"
         "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
         "\n"

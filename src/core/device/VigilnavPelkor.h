@@ -10,6 +10,7 @@
 #include "device/DeviceErrors.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
+#include "drivelog/LogBook.h"
 #include "settings/EepromData.h"
 #include "settings/VigilnavRecords.h"
 #include "flash/Pelkor.MapData.h"
@@ -442,6 +443,42 @@ public:
     // -1 not a Pelkor, -2 no REST connection, -3 the call failed.
     int32_t CheckPelkorFirmwareVersion();
     // ---- end of firmware age check ----
+    // ---- Drive log (drivelog/) ----
+    // The trips of the last download (exactly as many as it returned) and, for a Pelkor, its
+    // records as read: converted, repaired and, with IncludeAll, sorted.
+    std::vector<LoggerDataStruct> LogData;
+    std::vector<LogBook> lb;
+    uint32_t lb_size = 0;
+    // The last GoodDateTime moved a date by whole 1 024-week periods, from BadDate to GoodDate.
+    bool AutoAdjustDateTime = false;
+    QDateTime BadDate;
+    QDateTime GoodDate;
+    // The present moment log timestamps are judged from; replaceable for tests.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // Reads the connected device's log into LogData (and lb). The number of trips, or -1 no drive
+    // log, -2 EEPROM unreadable, -3 empty log, -4 flash map unreadable or log area too small,
+    // -5 flash unreadable, -6 neither family, -100 the device's March-2060 date fault.
+    int32_t DownloadLogger(bool IncludeAll);
+    // Source 0 reads the device; any other source takes the EEPROM image from EeBuffer and the
+    // flash from FlashBuffer (flashsize bytes, indexed by flash address).
+    int32_t DownloadLogger(bool IncludeAll, uint8_t Source, const uint8_t* FlashBuffer, const uint8_t* EeBuffer);
+    // Builds the trips from the first logmax records, with a status line per rejected record.
+    int32_t LogBookToLogData(std::vector<LogBook>& records, uint32_t logmax);
+    bool GoodDateTime(uint8_t& Year, uint8_t& Month, uint8_t& Day, uint8_t& Hour, uint8_t& Minute, uint8_t& Second,
+                      QDateTime& DateTime);
+    // Empties the device's log by resetting its counters; the flash keeps its bytes.
+    bool DeleteLoggerData();
+
+private:
+    int32_t DownloadPelkorLogger(bool IncludeAll, uint8_t Source, const uint8_t* FlashBuffer, const uint8_t* EeBuffer);
+    int32_t DownloadVigilnavLogger(uint8_t Source, const uint8_t* FlashBuffer, const uint8_t* EeBuffer);
+    // count bytes of the flash from address, from the device or from FlashBuffer; false when the
+    // range leaves the flash or the read fails.
+    bool ReadLogBytes(uint8_t Source, const uint8_t* FlashBuffer, uint32_t address, std::vector<uint8_t>& bytes);
+
+public:
+    // ---- end of drive log ----
 
     // ---- Capability flags and geometry, set by every attach ----
     bool IsConnected = false;

@@ -11,6 +11,7 @@
 class TVigilPelkor;
 class PelkorSettingsEditor;
 class VigilnavSettingsEditor;
+struct LogListing;
 
 // Everything a flow may ask the user. Flows hold an Interaction and never know whether a window,
 // a terminal or a test script answers. Every call may come from the worker thread; a window
@@ -107,4 +108,7 @@ public:
     virtual bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) = 0;
     // Shows one server notice; true when the user asked not to see it again.
     virtual bool ShowNotice(const ServerNotice& notice) = 0;
+    // -- The drive-log window (TLoggerForm) --
+    // Shows the listed trips and, for a Pelkor, the records; returns when the user has closed it.
+    virtual void ShowLogWindow(const LogListing& listing) = 0;
 };

@@ -273,6 +273,7 @@ std::vector<uint8_t> GeneratePelkorImage(const PelkorDemoSpec& spec)
     const uint32_t logStart = spec.FlashSize - spec.LogBytes;
     if (builder.End() > logStart || (spec.ImageLength && spec.ImageLength > spec.FlashSize))
         throw std::invalid_argument("the demo areas do not fit below the drive log");
-    builder.FixedArea(Log, logStart, spec.FlashSize - 1);
+    // The log area holds the newer 22-byte records.
+    builder.FixedArea(Log, logStart, spec.FlashSize - 1, spec.LogBytes / 22);
     return builder.Build(spec.ImageLength);
 }

@@ -10,8 +10,8 @@ class DeviceEmulator;
 DeviceProfile DemoProfile();
 
 // Gives a device of DemoProfile() what an owner's unit holds after some use: an older camera
-// database, three personal positions behind its cameras with room for more, a drive log of a
-// few trips in the last days, and the settings memory that counts them.
+// database, three personal positions behind its cameras with room for more, a drive log of two
+// weeks of trips, and the settings memory that counts them.
 void FillDemoDevice(DeviceEmulator& emulator);
 
 } // namespace devicesim

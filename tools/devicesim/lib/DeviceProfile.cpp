@@ -8,6 +8,8 @@
 #include "settings/EepromData.h"
 #include "settings/VigilnavRecords.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstring>
 
@@ -184,6 +186,10 @@ void ApplyProfile(DeviceEmulator& emulator, const DeviceProfile& profile)
         }
         state.answerDelay = profile.answerDelay;
         build(state, profile);
+        if (profile.driveLog)
+            InstallDriveLog(state, GenerateLogbook(*profile.driveLog, QDateTime::currentDateTimeUtc()));
+        if (profile.logPin && state.family == Family::Pelkor)
+            ProtectDriveLog(state, *profile.logPin);
     });
     if (profile.refuseAttach) {
         const bool pelkor = emulator.WithState([](DeviceState& state) { return state.family == Family::Pelkor; });

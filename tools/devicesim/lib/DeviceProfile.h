@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceState.h"
+#include "DriveLogs.h"
 
 #include <array>
 #include <chrono>
@@ -49,6 +50,10 @@ struct DeviceProfile {
     // Drive log entries and the time of the last position (both families).
     uint16_t logCount = 0;
     DeviceTime lastPosition;
+    // A generated logbook replaces the bare count (dated relative to the moment it is applied);
+    // with logPin a Pelkor asks for that PIN before its log is listed.
+    std::optional<DriveLogKind> driveLog;
+    std::optional<uint16_t> logPin;
 
     // Misbehaviour: EEPROM checksums wrong, attach command ignored, every answer late.
     bool corruptEeprom = false;

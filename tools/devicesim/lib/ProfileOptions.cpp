@@ -178,6 +178,20 @@ const std::map<QString, Valued>& valued()
              r.logCountGiven = true;
              return numberInto(v, r.profile.logCount);
          }},
+        {QStringLiteral("--log"), [](const QString& v, Request& r) {
+             r.profile.driveLog = DriveLogKindNamed(v);
+             r.logger = true;
+             r.profile.softwareConfig |= SoftwareLogger;
+             r.profile.hardware |= HardWareLogger;
+             return r.profile.driveLog.has_value();
+         }},
+        {QStringLiteral("--log-pin"), [](const QString& v, Request& r) {
+             uint16_t pin = 0;
+             if (!numberInto(v, pin) || pin > 9999)
+                 return false;
+             r.profile.logPin = pin;
+             return true;
+         }},
         {QStringLiteral("--last-position"), [](const QString& v, Request& r) { return lastPosition(v, r.profile.lastPosition); }},
         {QStringLiteral("--slow"), [](const QString& v, Request& r) {
              uint16_t ms = 0;
@@ -243,6 +257,11 @@ const char* ProfileOptionsHelp()
            "  --baud 9600|4800        den enda hastighet en äldre Vigilnav bakom FTDI svarar på\n"
            "  --log-count N           antal poster i körjournalen (med --logger standard 12)\n"
            "  --last-position \"ÅÅÅÅ-MM-DD tt:mm:ss\"  tid för senaste position\n"
+           "  --log resor|fel|veckoskifte|mars2060  en genererad körjournal (med --logger): två veckors\n"
+           "                          resor med betalstationer, implausibla poster emellan, hälften\n"
+           "                          daterade 1024 veckor för tidigt, eller mars 2061 (datumfelet);\n"
+           "                          formatet följer enheten (Pelkor 128 Mbit 22 byte, annars 19, Vigilnav 30)\n"
+           "  --log-pin N             Pelkor: körjournalen listas bara med pinkoden N (0-9999)\n"
            "Fel att öva på:\n"
            "  --corrupt-eeprom        eepromets kontrollsummor stämmer inte\n"
            "  --refuse-attach         enheten svarar inte på anslutningskommandot\n"

@@ -1,11 +1,15 @@
 #include "RestService.h"
 
+#include "database/Geodesy.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace vendorsim {
 
@@ -36,21 +40,38 @@ bool Matches(const char* pattern, const QString& text)
 }
 
 // "57,50000;11,97000" and "57.50000;11.97000" name the same place.
-QString CoordinateKey(const QString& value)
+std::optional<std::pair<double, double>> Coordinates(const QString& value)
 {
     const QStringList parts = value.split(QLatin1Char(';'));
     if (parts.size() != 2)
-        return {};
-    QStringList normal;
-    for (QString part : parts) {
+        return std::nullopt;
+    double numbers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        QString part = parts[i];
         part.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
-        const double number = part.toDouble(&ok);
+        numbers[i] = part.toDouble(&ok);
         if (!ok)
-            return {};
-        normal << QString::number(number, 'f', 5);
+            return std::nullopt;
     }
-    return normal.join(QLatin1Char(';'));
+    return std::make_pair(numbers[0], numbers[1]);
+}
+
+QString PlaceAnswer(double lat, double lon, const RestData& data)
+{
+    const QString key = QString::number(lat, 'f', 5) + QLatin1Char(';') + QString::number(lon, 'f', 5);
+    if (const auto exact = data.PlaceByCoordinate.constFind(key); exact != data.PlaceByCoordinate.cend())
+        return *exact;
+    const NamedPlace* nearest = nullptr;
+    float nearestMetres = RestData::NamedPlaceMetres;
+    for (const NamedPlace& place : data.NearbyPlaces) {
+        const float metres = CalcDistance(place.Lat, place.Lon, float(lat), float(lon));
+        if (metres < nearestMetres) {
+            nearest = &place;
+            nearestMetres = metres;
+        }
+    }
+    return nearest != nullptr ? nearest->Answer : data.DefaultPlace;
 }
 
 const QList<MethodEntry>& Methods()
@@ -71,10 +92,10 @@ const QList<MethodEntry>& Methods()
              return Result(minimum == data.MinimumFirmwareByHardware.cend() || args[1] >= *minimum);
          }},
         {"ReverseGeo", "GET", 1, [](const QStringList& args, const QByteArray&, const RestData& data) {
-             const QString key = CoordinateKey(args[0]);
-             if (key.isEmpty())
+             const auto place = Coordinates(args[0]);
+             if (!place)
                  return Error(400, QStringLiteral("value must be latitude;longitude"));
-             return Result(data.PlaceByCoordinate.value(key, data.DefaultPlace));
+             return Result(PlaceAnswer(place->first, place->second, data));
          }},
         {"Log", "POST", 1, [](const QStringList&, const QByteArray& body, const RestData&) {
              QJsonParseError parseError{};

@@ -10,6 +10,16 @@
 
 namespace vendorsim {
 
+// A place the reverse geocoding names when asked for a point near it.
+struct NamedPlace {
+    float Lat = 0;
+    float Lon = 0;
+    QString Answer;
+};
+
+// The places of the demo's drive logs, named as the vendor's server names them.
+QList<NamedPlace> DemoNamedPlaces();
+
 struct Credentials {
     QString User;
     QString Password;
@@ -26,6 +36,9 @@ struct RestData {
     QMap<QString, QString> MinimumFirmwareByHardware;
     // ReverseGeo: the answer by coordinate "lat;lon" written with 5 decimals and a full stop.
     QMap<QString, QString> PlaceByCoordinate;
+    // Otherwise the answer of the nearest of these within NamedPlaceMetres, else DefaultPlace.
+    QList<NamedPlace> NearbyPlaces = DemoNamedPlaces();
+    static constexpr float NamedPlaceMetres = 250.0f;
     QString DefaultPlace = QStringLiteral("0;Okänd väg;Okänd ort;Sverige");
 };
 

@@ -1,0 +1,48 @@
+#include "drivelog/LogListing.h"
+
+#include "drivelog/PlaceIndex.h"
+#include "settings/LocaleFormat.h"
+
+bool LogListing::StartsAtPassage(size_t trip) const
+{
+    return Trips[trip].TravelType == LogTravel::FromPassage;
+}
+
+bool LogListing::EndsAtPassage(size_t trip) const
+{
+    return trip + 1 < Trips.size() && StartsAtPassage(trip + 1);
+}
+
+void GroupPlaces(LogListing& listing)
+{
+    listing.PlaceListArray.clear();
+    listing.IndexArray.assign(2 * listing.Trips.size(), -1);
+    PlaceIndex index;
+    const auto placeOf = [&](float lat, float lon) {
+        int32_t found = index.FirstWithin(lat, lon, SamePlaceMetres);
+        if (found < 0) {
+            found = index.Size();
+            index.Add(lat, lon);
+            listing.PlaceListArray.push_back({lat, lon, QString()});
+        }
+        return found;
+    };
+    for (size_t i = 0; i < listing.Trips.size(); ++i) {
+        const LoggerDataStruct& trip = listing.Trips[i];
+        if (!listing.StartsAtPassage(i))
+            listing.IndexArray[2 * i] = placeOf(trip.StartLat, trip.StartLon);
+        if (!listing.EndsAtPassage(i))
+            listing.IndexArray[2 * i + 1] = placeOf(trip.SlutLat, trip.SlutLon);
+    }
+}
+
+QString PlaceQuery(const PlaceList& place, const QLocale& locale)
+{
+    return FormatFixed(place.lat, 5, locale) + QLatin1Char(';') + FormatFixed(place.lon, 5, locale);
+}
+
+QString PlaceNameFromAnswer(const QString& answer)
+{
+    const QStringList fields = answer.split(QLatin1Char(';'));
+    return fields.size() >= 4 ? fields[2] : QString();
+}

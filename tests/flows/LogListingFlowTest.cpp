@@ -1,0 +1,367 @@
+#include "ScriptedInteraction.h"
+
+#include "CliRun.h"
+#include "DeviceProfile.h"
+#include "EmulatorFixture.h"
+#include "FlashMemory.h"
+#include "VendorFixture.h"
+
+#include "device/EepromRules.h"
+#include "drivelog/LogTable.h"
+#include "flows/LogListingFlow.h"
+#include "flows/VendorClients.h"
+#include "settings/VigilnavRecords.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+using devicesim::DriveLogKind;
+
+namespace {
+
+const QString RestRoot = QStringLiteral("/api/Server.dll/datasnap/rest/TServerMethods1/");
+constexpr uint8_t PelkorCamAndLogger = 0x06;
+constexpr uint8_t Pelkor128Mbit = 0x02;
+
+// An emulated device holding a generated logbook, the vendor's stand-in naming its places, and
+// the listing and deletion flows between them with a scripted user.
+class DriveLogFlow : public ::testing::Test {
+public:
+    void Device(std::optional<DriveLogKind> kind, devicesim::EmulatorOptions options = {}, uint8_t configLo = Pelkor128Mbit,
+                std::optional<uint16_t> pin = std::nullopt)
+    {
+        clients.reset();
+        dev.reset();
+        dev.emplace(options, vendor.Installation());
+        devicesim::DeviceProfile profile;
+        profile.configLo = configLo;
+        profile.softwareConfig = PelkorCamAndLogger;
+        profile.hardware |= 0x40;
+        profile.driveLog = kind;
+        profile.logPin = pin;
+        devicesim::ApplyProfile(dev->emulator, profile);
+        clients.emplace(*dev->device, log);
+        ab().WebServer = vendor.Server().WebServer();
+        ab().SetReporting(&log);
+    }
+
+    TVigilPelkor& ab() { return *dev->device; }
+
+    bool List() { return LogListingFlow(ab(), log, ask).Run(); }
+
+    EEPROM_data Eeprom()
+    {
+        EEPROM_data ee{};
+        dev->emulator.WithState([&](devicesim::DeviceState& s) {
+            const auto& bytes = devicesim::Identity(s).eeprom;
+            std::memcpy(&ee, bytes.data(), std::min(bytes.size(), sizeof ee));
+        });
+        return ee;
+    }
+    void EditEeprom(const std::function<void(EEPROM_data&)>& change)
+    {
+        dev->emulator.WithState([&](devicesim::DeviceState& s) {
+            auto& bytes = devicesim::Identity(s).eeprom;
+            EEPROM_data ee{};
+            std::memcpy(&ee, bytes.data(), std::min(bytes.size(), sizeof ee));
+            change(ee);
+            StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(bytes.size()));
+            std::memcpy(bytes.data(), &ee, std::min(bytes.size(), sizeof ee));
+        });
+    }
+    bool Attached()
+    {
+        return dev->emulator.WithState([](devicesim::DeviceState& s) { return s.commandMode; });
+    }
+    bool LineStartingWith(const QString& start) const
+    {
+        return std::any_of(log.lines.begin(), log.lines.end(), [&](const QString& l) { return l.startsWith(start); });
+    }
+    QStringList PlaceNames() const
+    {
+        QStringList names;
+        for (const PlaceList& p : ask.shownLog->PlaceListArray)
+            names << p.Name;
+        return names;
+    }
+
+    VendorFixture vendor;
+    std::optional<EmulatedDevice> dev;
+    RecordingSink log;
+    std::optional<VendorClients> clients;
+    ScriptedInteraction ask;
+};
+
+TEST_F(DriveLogFlow, ListsTheTripsWithPlaceNames)
+{
+    Device(DriveLogKind::Trips);
+    ASSERT_TRUE(List()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(log.lines.first(), QStringLiteral("Söker efter enhet..."));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Antal loggade resor: 21")));
+    EXPECT_TRUE(LineStartingWith(QStringLiteral("Dubbellagrad passagepunkt på post ")));
+    EXPECT_TRUE(LineStartingWith(QStringLiteral("Backup-slutpunkt, kontrollera körjournal på post ")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Väntar på att servern skall namnge koordinaterna...")));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Operation slutförd"));
+    EXPECT_EQ(ask.asked, QStringList{QStringLiteral("körjournal: 21 resor")});
+    EXPECT_FALSE(Attached());
+
+    const LogListing& shown = *ask.shownLog;
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("%1 unika platser funna").arg(shown.NumPlaces())));
+    EXPECT_TRUE(PlaceNames().contains(QStringLiteral("Vasagatan 12, Göteborg")));
+    EXPECT_TRUE(PlaceNames().contains(QStringLiteral("Västra Storgatan 5, Jönköping")));
+    EXPECT_EQ(shown.Records.size(), size_t(Eeprom().LoggerCount) + 1);
+    EXPECT_EQ(log.bars.back(), std::make_pair(qint64(shown.NumPlaces() - 1), qint64(shown.NumPlaces())));
+    const LogTable trips = TripTable(shown);
+    EXPECT_TRUE(trips.Shown[TripColumn::TravelType]);
+    EXPECT_TRUE(trips.Shown[TripColumn::Driver]);
+    EXPECT_EQ(trips.Rows.back()[TripColumn::EndPlace], QStringLiteral("Vasagatan 12, Göteborg")); // where the car is now
+    EXPECT_TRUE(std::any_of(trips.Rows.begin(), trips.Rows.end(),
+                            [](const QStringList& row) { return row[TripColumn::EndPlace] == QStringLiteral("Betalstation"); }));
+}
+
+TEST_F(DriveLogFlow, OlderRecordsAndVigilnavTripsAreListedToo)
+{
+    Device(DriveLogKind::Trips, {}, 0x00);
+    ASSERT_TRUE(List());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Antal loggade resor: 21")));
+    EXPECT_FALSE(TripTable(*ask.shownLog).Shown[TripColumn::Driver]); // the older records keep no driver
+
+    Device(DriveLogKind::Trips, {.family = devicesim::Family::Vigilnav});
+    ask.shownLog.reset();
+    ASSERT_TRUE(List()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Antal loggade resor: 17")));
+    EXPECT_FALSE(ask.shownLog->IsPelkor);
+    EXPECT_TRUE(PlaceNames().contains(QStringLiteral("Gruvgatan 6, Mölndal")));
+}
+
+TEST_F(DriveLogFlow, PinProtectedLog)
+{
+    Device(DriveLogKind::Trips, {}, Pelkor128Mbit, 4711);
+    ask.pins = {QStringLiteral("1234")};
+    EXPECT_FALSE(List());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Korrekt pinkod är ej angiven"));
+    EXPECT_FALSE(ask.shownLog);
+    EXPECT_FALSE(Attached());
+
+    ask.pins = {QStringLiteral("4711")};
+    EXPECT_TRUE(List());
+    EXPECT_TRUE(ask.shownLog);
+}
+
+TEST_F(DriveLogFlow, EndingsOfAListingThatShowsNothing)
+{
+    struct Ending {
+        const char* what;
+        std::optional<DriveLogKind> kind;
+        std::function<void(DriveLogFlow&)> change;
+        QString line;
+    };
+    const Ending endings[] = {
+        {"no drive log", std::nullopt,
+         [](DriveLogFlow& f) { devicesim::ApplyProfile(f.dev->emulator, devicesim::DeviceProfile{}); },
+         QStringLiteral("Din enhet saknar körjournal, kontakta Solvarp AB om du vill uppgradera din Pelkor till körjournal")},
+        {"empty log", std::nullopt, {}, QStringLiteral("Körjournalminnet är tomt")},
+        {"count beyond the log area", DriveLogKind::Trips,
+         [](DriveLogFlow& f) { f.EditEeprom([](EEPROM_data& ee) { ee.LoggerCount = 60000; }); },
+         QStringLiteral("Fel vid läsning av körjournal, kod: -4")},
+        {"March 2061", DriveLogKind::DateFault, {}, QStringLiteral("Fel vid läsning av körjournal, kod: -100")},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        Device(e.kind);
+        if (e.change)
+            e.change(*this);
+        EXPECT_FALSE(List());
+        EXPECT_EQ(log.lines.last(), e.line);
+        EXPECT_FALSE(ask.shownLog);
+        EXPECT_FALSE(Attached());
+    }
+}
+
+TEST_F(DriveLogFlow, ImplausibleRecordsAndRollOverDates)
+{
+    Device(DriveLogKind::Faults);
+    ASSERT_TRUE(List());
+    for (const char* line : {"Förväntad startpunkt på post 0 ej funnen.", "Ogiltiga startkoordinater på post ",
+                             "NAN (Not a number) upptäckt på trippmätaren på post ", "Ogiltig tidsstämpel upptäckt på post ",
+                             "körsträckan är kortare än fågelvägen mellan start poch slutpunkt på post ",
+                             "Oväntad ytterligare slutpunkt efter tidigare slutpunkt på post ",
+                             "Föregående post har senare tidsstämpel än post "})
+        EXPECT_TRUE(LineStartingWith(QString::fromUtf8(line))) << line;
+
+    Device(DriveLogKind::RollOver);
+    ask.shownLog.reset();
+    ASSERT_TRUE(List());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Antal loggade resor: 21")));
+    const QDateTime twoWeeksAgo = QDateTime::currentDateTime().addDays(-15);
+    for (const LoggerDataStruct& trip : ask.shownLog->Trips)
+        EXPECT_GT(trip.StartTid, twoWeeksAgo);
+}
+
+TEST_F(DriveLogFlow, ServerTroubleLeavesThePlacesUnnamed)
+{
+    Device(DriveLogKind::Trips);
+    // The first place asked for is the first trip's start.
+    const devicesim::Logbook book = devicesim::GenerateLogbook(DriveLogKind::Trips, QDateTime::currentDateTimeUtc());
+    const PlaceList place{book.Records[0].Pos.lat, book.Records[0].Pos.lon, {}};
+    const QString firstCall = RestRoot + QStringLiteral("ReverseGeo/") + PlaceQuery(place);
+
+    for (const vendorsim::Fault& fault : {vendorsim::Fault{vendorsim::Fault::Status, 500, {}},
+                                          vendorsim::Fault{vendorsim::Fault::Body, 200, "{\"result\":[42]}"},
+                                          vendorsim::Fault{vendorsim::Fault::Body, 200, "<html>"}}) {
+        vendor.Server().SetFault(firstCall, fault);
+        ask.shownLog.reset();
+        ASSERT_TRUE(List());
+        EXPECT_TRUE(LineStartingWith(QStringLiteral("Servern kunde inte namnge platserna: ")));
+        ASSERT_TRUE(ask.shownLog);
+        EXPECT_EQ(PlaceNames().join(QString()), QString());
+    }
+    // An answer without the name field names nothing, and is no error.
+    vendor.Server().SetFault(firstCall, vendorsim::Fault{vendorsim::Fault::Body, 200, "{\"result\":[\"skräp\"]}"});
+    ASSERT_TRUE(List());
+    EXPECT_FALSE(LineStartingWith(QStringLiteral("Servern kunde inte")));
+    EXPECT_EQ(PlaceNames().first(), QString());
+    EXPECT_TRUE(PlaceNames().contains(QStringLiteral("Gruvgatan 6, Mölndal")));
+}
+
+// Closing the window while the places are named: naming stops and no log window opens.
+TEST_F(DriveLogFlow, CancelledWhileNaming)
+{
+    class CancellingSink : public RecordingSink {
+    public:
+        std::atomic<bool>* cancel = nullptr;
+        void SetBar(qint64 value, qint64 max) override
+        {
+            RecordingSink::SetBar(value, max);
+            if (value == 1 && max > 3)
+                *cancel = true;
+        }
+    } sink;
+    Device(DriveLogKind::Trips);
+    sink.cancel = &ab().Cancelled;
+    ab().SetReporting(&sink);
+    EXPECT_TRUE(LogListingFlow(ab(), sink, ask).Run());
+    EXPECT_EQ(sink.lines.last(), QStringLiteral("Operation slutförd"));
+    EXPECT_FALSE(ask.shownLog);
+    const QList<vendorsim::RecordedCall> calls = vendor.Server().Calls();
+    const auto named = std::count_if(calls.begin(), calls.end(),
+                                     [](const vendorsim::RecordedCall& c) { return c.Path.contains(QStringLiteral("ReverseGeo")); });
+    EXPECT_EQ(named, 2);
+}
+
+TEST_F(DriveLogFlow, DeletionResetsTheCountersAfterYes)
+{
+    Device(DriveLogKind::Trips);
+    ask.yesNo = {false};
+    EXPECT_FALSE(DeleteDriveLog(ab(), log, ask));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Operationen avbruten"));
+    EXPECT_EQ(ask.asked.last(), QStringLiteral("fråga: Körjournalen i enheten kommer att raderas, forsätt?"));
+    EXPECT_NE(Eeprom().LoggerCount, 0);
+
+    EditEeprom([](EEPROM_data& ee) { ee.UploadedLogs = 5; });
+    ask.yesNo = {true};
+    EXPECT_TRUE(DeleteDriveLog(ab(), log, ask));
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("Söker efter enhet..."), QStringLiteral("Operationen slutförd utan fel")}));
+    EXPECT_EQ(Eeprom().LoggerCount, 0);
+    EXPECT_EQ(Eeprom().UploadedLogs, 0);
+    EXPECT_FALSE(Attached());
+    EXPECT_FALSE(List());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Körjournalminnet är tomt"));
+}
+
+TEST_F(DriveLogFlow, DeletionOnAVigilnavAndWithoutALog)
+{
+    Device(DriveLogKind::Trips, {.family = devicesim::Family::Vigilnav});
+    ask.yesNo = {true};
+    EXPECT_TRUE(DeleteDriveLog(ab(), log, ask));
+    const uint16_t numLog = dev->emulator.WithState([](devicesim::DeviceState& s) {
+        VIGILNAVEE_STRUCT ee{};
+        std::memcpy(&ee, devicesim::Identity(s).eeprom.data(), sizeof ee);
+        return ee.NumLog;
+    });
+    EXPECT_EQ(numLog, 0);
+
+    Device(std::nullopt);
+    devicesim::ApplyProfile(dev->emulator, devicesim::DeviceProfile{});
+    EXPECT_FALSE(DeleteDriveLog(ab(), log, ask));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Enhet utan körjournal"));
+}
+
+// pelkorloader-cli list-log and delete-log on the same device and stand-in.
+class DriveLogCli : public DriveLogFlow {
+public:
+    CliRun Cli(const QStringList& arguments, const QByteArray& stdinText = {})
+    {
+        const QString installation = home.filePath(QStringLiteral("installation.ini"));
+        QFile file(installation);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(vendor.Server().InstallationIni().toUtf8());
+            file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n")
+                           .arg(dev->emulator.SysfsRoot(), dev->emulator.DevRoot())
+                           .toUtf8());
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.close();
+        return RunCli(QStringLiteral(PELKORLOADER_CLI_PATH),
+                      QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
+                                  home.filePath(QStringLiteral("PelkorLoader.ini"))} + arguments,
+                      stdinText);
+    }
+    QTemporaryDir home;
+};
+
+TEST_F(DriveLogCli, ListLogPrintsTheLogThenTheTripsAndWritesCsv)
+{
+    Device(DriveLogKind::Trips, {}, Pelkor128Mbit, 4711);
+    const QString csv = home.filePath(QStringLiteral("resor.csv"));
+    const CliRun run = Cli({QStringLiteral("list-log"), QStringLiteral("--csv"), csv}, "4711\n");
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out.join(QLatin1Char('\n')) + run.err);
+    EXPECT_EQ(run.out.first(), QStringLiteral("Söker efter enhet..."));
+    EXPECT_EQ(run.out.last(), QStringLiteral("Operation slutförd"));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Antal loggade resor: 21")));
+    const qsizetype header = run.out.indexOf(QRegularExpression(QStringLiteral("Restyp +Sträcka \\(km\\) +Startpunkt +Starttid .*")));
+    ASSERT_GE(header, 0) << qPrintable(run.out.join(QLatin1Char('\n')));
+    EXPECT_EQ(run.out.size() - header, 2 + 21 + 1); // header, rule, trips, the final line
+    EXPECT_TRUE(run.out[header + 2].contains(QStringLiteral("Vasagatan 12, Göteborg")));
+
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes.count("\r\n"), 22);
+}
+
+TEST_F(DriveLogCli, WrongPinOrUnwritableCsvFail)
+{
+    Device(DriveLogKind::Trips, {}, Pelkor128Mbit, 4711);
+    CliRun run = Cli({QStringLiteral("list-log")}, "1111\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.last(), QStringLiteral("Korrekt pinkod är ej angiven"));
+    run = Cli({QStringLiteral("list-log"), QStringLiteral("--csv"), home.filePath(QStringLiteral("saknas/resor.csv"))}, "4711\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Kunde inte spara resorna i")));
+    EXPECT_EQ(Cli({QStringLiteral("list-log"), QStringLiteral("--xml")}).exitCode, 2);
+}
+
+TEST_F(DriveLogCli, DeleteLogAsksAndDefaultsToNo)
+{
+    Device(DriveLogKind::Trips);
+    CliRun run = Cli({QStringLiteral("delete-log")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.last(), QStringLiteral("Operationen avbruten"));
+    EXPECT_NE(Eeprom().LoggerCount, 0);
+    run = Cli({QStringLiteral("--yes"), QStringLiteral("delete-log")});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out.last(), QStringLiteral("Operationen slutförd utan fel"));
+    EXPECT_EQ(Eeprom().LoggerCount, 0);
+}
+
+} // namespace
