@@ -42,6 +42,15 @@ QString LastLine(const TMainForm& form)
     return form.Memo1->Line(form.Memo1->LineCount() - 1);
 }
 
+bool LogHolds(const TMainForm& form, const QString& line)
+{
+    for (int i = 0; i < form.Memo1->LineCount(); ++i) {
+        if (form.Memo1->Line(i) == line)
+            return true;
+    }
+    return false;
+}
+
 QRect InWindow(const QWidget* widget, const QWidget* window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -375,7 +384,8 @@ void MainFormTest::buttonsWithoutADialogRunTheirFlowsFromACleanLog()
     for (QPushButton* button : {form.Button_UpdateFirmware, form.Button_ListLogg, form.Button_DeleteLogg}) {
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && form.Memo1->Line(0) != QStringLiteral("före"), Generous);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && !LogHolds(form, QStringLiteral("före")), Generous);
+        QVERIFY(LogHolds(form, QStringLiteral("Söker efter enhet...")));
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Generous);
     }
 }
