@@ -377,10 +377,16 @@ void MainFormTest::buttonsWithoutADialogRunTheirFlowsFromACleanLog()
     form.Start();
     QTRY_VERIFY_WITH_TIMEOUT(form.Button_ListLogg->isEnabled(), Generous);
 
-    // The firmware update and the drive-log flows run from a clean log. The emulator answers the
-    // watcher but these tests give it no database or log to offer, so each ends within its frame.
+    // The firmware update and the drive-log flows run from a clean log and give the buttons back.
     // The others open their dialogs and have tests of their own (UpdateDatabaseButtonTest,
     // ExtraCamFormTest, SettingsFormTest, PinFormTest and the flow tests).
+    // Whatever they ask is answered with Cancel.
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    cancel.start(100);
     for (QPushButton* button : {form.Button_UpdateFirmware, form.Button_ListLogg, form.Button_DeleteLogg}) {
         form.Log(QStringLiteral("före"));
         QTest::mouseClick(button, Qt::LeftButton);
