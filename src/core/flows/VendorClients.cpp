@@ -18,19 +18,11 @@ VendorClients::VendorClients(TVigilPelkor& device, ReportSink& progress)
     : Http(CancellableOptions(device))
     , Ftp(CancellableOptions(device))
     , Rest(std::make_unique<TRestConnection>(CancellableOptions(device)))
-    , ab(device)
 {
     Rest->Configure(device.Installation);
     Http.OnReceiveData = [&progress](qint64 done, qint64 total) { progress.SetBar(done, total); };
     Ftp.OnWork = [&progress](qint64 done, qint64 total) { progress.SetBar(done, total); };
-    ab.Http = &Http;
-    ab.ftp = &Ftp;
-    ab.Rest = Rest.get();
-}
-
-VendorClients::~VendorClients()
-{
-    ab.Http = nullptr;
-    ab.ftp = nullptr;
-    ab.Rest = nullptr;
+    device.Http = &Http;
+    device.ftp = &Ftp;
+    device.Rest = Rest.get();
 }
