@@ -115,7 +115,8 @@ TEST(ConnectionManager, StopOnTheUserInterfaceThreadServesTheHandOverTheWatcherW
 
     // The watcher now waits for its first hand-over, which nobody has served.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!watcher.WaitingForHandOver() && std::chrono::steady_clock::now() < deadline)
+    // The watcher says it waits just before its hand-over is posted: wait for both.
+    while (!(watcher.WaitingForHandOver() && window.Waiting() == 1) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(watcher.WaitingForHandOver());
     ASSERT_EQ(window.Waiting(), 1u);
