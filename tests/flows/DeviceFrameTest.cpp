@@ -64,17 +64,19 @@ TEST(DeviceFrame, AttachesRunsTheWorkAndAlwaysDetaches)
             return false;
         };
         bool result = false;
-        if (c.ends == WorkEnds::Throws)
+        if (c.ends == WorkEnds::Throws) {
             EXPECT_THROW(WithAttachedDevice(ab, log, DeviceFamilies{}, work), std::runtime_error);
-        else
+        } else {
             result = WithAttachedDevice(ab, log, DeviceFamilies{}, work);
+        }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(log.lines, c.lines);
         EXPECT_EQ(attachedDuringWork, c.plugged);
         EXPECT_FALSE(ab.IsConnected);
         EXPECT_FALSE(ab.Port->PortOpen);
-        if (c.plugged)
+        if (c.plugged) {
             EXPECT_FALSE(InCommandMode(dev));
+        }
     }
 }
 

@@ -124,10 +124,12 @@ TEST(InformationLines, LinesLeftOutOrChangedByTheirConditions)
         PelkorFacts facts = Facts();
         c.change(ee, facts);
         const QString text = PelkorInformationLines(ee, facts, Swedish()).join(QLatin1Char('\n'));
-        if (!c.present.isEmpty())
+        if (!c.present.isEmpty()) {
             EXPECT_TRUE(text.contains(c.present)) << c.what << "\n" << text.toStdString();
-        if (!c.absent.isEmpty())
+        }
+        if (!c.absent.isEmpty()) {
             EXPECT_FALSE(text.contains(c.absent)) << c.what << "\n" << text.toStdString();
+        }
     }
 }
 

@@ -104,6 +104,20 @@ bool TVigilPelkor::SendGPS(const QByteArray& S)
     return SendString(NmeaSentence(S));
 }
 
+std::optional<uint8_t> TVigilPelkor::NextByteWithin(const QElapsedTimer& since, int32_t budgetMs)
+{
+    while (!Cancelled.load()) {
+        const int64_t left = budgetMs - since.elapsed();
+        if (left <= 0)
+            return std::nullopt;
+        if (Port->ReadAvailable(1, uint32_t(left)) >= 1)
+            return Port->RX_Buffer[0];
+        if (!Port->PortOpen)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 int32_t TVigilPelkor::CharsInReceiveBuffer()
 {
     return int32_t(Port->RxQue());
@@ -115,16 +129,8 @@ bool TVigilPelkor::ReceiveGPS(const QByteArray& Lookfor, QByteArray& Response, i
     NmeaMatcher matcher(Lookfor, Glonass);
     QElapsedTimer watch;
     watch.start();
-    while (!Cancelled.load()) {
-        const int64_t left = Maxwait - watch.elapsed();
-        if (left <= 0)
-            break;
-        if (Port->ReadAvailable(1, uint32_t(left)) < 1) {
-            if (!Port->PortOpen)
-                break;
-            continue;
-        }
-        if (const std::optional<bool> verdict = matcher.Feed(Port->RX_Buffer[0])) {
+    while (const std::optional<uint8_t> byte = NextByteWithin(watch, Maxwait)) {
+        if (const std::optional<bool> verdict = matcher.Feed(*byte)) {
             Response = matcher.Response();
             return *verdict;
         }

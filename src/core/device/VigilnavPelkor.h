@@ -431,6 +431,9 @@ public:
     bool PlaySound(uint8_t sound);
 
 private:
+    // The next byte from the port within budgetMs counted from since; nothing once the budget is
+    // spent, the work is cancelled or the port has gone.
+    std::optional<uint8_t> NextByteWithin(const QElapsedTimer& since, int32_t budgetMs);
     // Reads a two-byte divisor answer of "*k" or "*q" and its status byte.
     std::optional<uint16_t> ReadPelkorDivisor(char command);
     // Leaves pass-through when asked to; the result is true when nothing was asked.

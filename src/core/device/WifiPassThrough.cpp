@@ -55,16 +55,8 @@ bool TVigilPelkor::GetATResponse(const QByteArray& LookFor, int32_t timeout)
     qsizetype lineStart = 0;
     QElapsedTimer watch;
     watch.start();
-    while (!Cancelled.load()) {
-        const int64_t left = timeout - watch.elapsed();
-        if (left <= 0)
-            break;
-        if (Port->ReadAvailable(1, uint32_t(left)) < 1) {
-            if (!Port->PortOpen)
-                break;
-            continue;
-        }
-        collected.append(char(Port->RX_Buffer[0]));
+    while (const std::optional<uint8_t> byte = NextByteWithin(watch, timeout)) {
+        collected.append(char(*byte));
         if (collected.endsWith("\r\n")) {
             const QByteArray line = collected.mid(lineStart, collected.size() - lineStart - 2);
             lineStart = collected.size();
