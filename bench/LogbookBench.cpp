@@ -5,7 +5,7 @@
 #include "device/EepromRules.h"
 #include "device/VigilnavPelkor.h"
 #include "drivelog/LogListing.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <benchmark/benchmark.h>
 

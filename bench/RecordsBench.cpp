@@ -1,7 +1,7 @@
 // Throughput of the country lookup and the distance over a million random points in northern
 // Europe (lat 54..70, lon 4..32), where most look-ups land.
 #include "database/Countries.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <benchmark/benchmark.h>
 

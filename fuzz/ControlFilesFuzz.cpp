@@ -5,7 +5,7 @@
 #include "database/ControlFiles.h"
 #include "database/DatabaseCatalogue.h"
 #include "device/VigilnavPelkor.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QRegularExpression>
 

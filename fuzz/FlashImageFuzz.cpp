@@ -3,7 +3,8 @@
 
 #include "database/FlashImageCheck.h"
 #include "database/ImageLayout.h"
-#include "flash/Pelkor.MapData.h"
+#include "flash/FlashBlocks.h"
+#include "records/Pelkor.MapData.h"
 
 #include <array>
 #include <cstdint>

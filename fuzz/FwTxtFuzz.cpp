@@ -2,7 +2,7 @@
 // decoder must not crash, and a line it accepts must hold a file name that is the rest after the
 // fourth comma.
 #include "device/VigilnavPelkor.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QByteArray>
 

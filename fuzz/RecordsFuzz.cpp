@@ -3,7 +3,7 @@
 // whole flash and settings-memory image.
 
 #include "database/DisplayCam.h"
-#include "database/Pic32.h"
+#include "records/Pic32.h"
 #include "database/RecordConversions.h"
 #include "device/EepromRules.h"
 #include "device/VigilnavPelkor.h"

@@ -3,7 +3,7 @@
 #include "TextTable.h"
 
 #include "database/DisplayCam.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 #include "device/VigilnavPelkor.h"
 #include "settings/PelkorSettingsEditor.h"
 #include "config/PrivateFiles.h"

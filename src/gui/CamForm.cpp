@@ -3,8 +3,8 @@
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamEdit.h"
 #include "cameras/PersonalCams.h"
-#include "database/Pic32.h"
-#include "database/PositionRecords.h"
+#include "records/Pic32.h"
+#include "records/PositionRecords.h"
 #include "device/VigilnavPelkor.h"
 
 #include <QCheckBox>

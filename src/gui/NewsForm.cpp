@@ -1,6 +1,6 @@
 #include "NewsForm.h"
 
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 #include "EditorWidgets.h"
 #include "SpeedForm.h"
 
-#include "settings/EepromTables.h"
+#include "records/EepromTables.h"
 #include "settings/PelkorSettingsEditor.h"
 
 #include <QComboBox>

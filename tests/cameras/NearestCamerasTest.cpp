@@ -5,7 +5,7 @@
 #include "cameras/MapPage.h"
 #include "cameras/NearestCameras.h"
 #include "cameras/PersonalCamEdit.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 #include "database/RecordConversions.h"
 
 #include <gtest/gtest.h>

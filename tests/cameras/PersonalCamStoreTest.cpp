@@ -5,9 +5,9 @@
 #include "PelkorDemoImage.h"
 #include "PelkorImageBuilder.h"
 
-#include "database/Pic32.h"
+#include "records/Pic32.h"
 #include "device/EepromRules.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <gtest/gtest.h>
 

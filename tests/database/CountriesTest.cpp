@@ -1,5 +1,5 @@
 #include "database/Countries.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include "QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "database/TimeStamp.h"
+#include "records/TimeStamp.h"
 #include "database/ZipArchive.h"
 
 #include <QLocale>

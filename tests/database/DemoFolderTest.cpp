@@ -6,7 +6,7 @@
 #include "database/FlashImageCheck.h"
 #include "database/ZipArchive.h"
 #include "device/VigilnavPelkor.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "ServedDatabase.h"
 
 #include "QtPrinters.h"
-#include "database/PositionRecords.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/PositionRecords.h"
+#include "records/Pelkor.MapData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "QtPrinters.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 #include "database/Bearing.h"
 #include "database/RecordConversions.h"
-#include "database/SpeedCodes.h"
+#include "records/SpeedCodes.h"
 
 #include "QtPrinters.h"
 

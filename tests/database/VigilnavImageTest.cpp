@@ -1,7 +1,7 @@
 #include "database/VigilnavImage.h"
 
 #include "VigilnavDemoRecords.h"
-#include "database/PositionRecords.h"
+#include "records/PositionRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/BitOps.h"
+#include "common/BitOps.h"
 #include "device/IdentityRules.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "device/EepromRules.h"
 #include "device/VigilnavPelkor.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "drivelog/PlaceIndex.h"
 #include "drivelog/TripBuilder.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "flash/DeviceBackup.h"
 #include "flows/FlashStartRestoreFlow.h"
-#include "settings/EepromData.h"
-#include "settings/VigilnavRecords.h"
+#include "records/EepromData.h"
+#include "records/VigilnavRecords.h"
 
 #include <QFile>
 

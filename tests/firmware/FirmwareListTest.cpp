@@ -1,7 +1,7 @@
 #include "DemoFirmware.h"
 
 #include "device/VigilnavPelkor.h"
-#include "firmware/FirmwareList.h"
+#include "records/FirmwareList.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "QtPrinters.h"
 
 #include "flash/DeviceBackup.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "FirmwareOffer.h"
 #include "UpdateCli.h"
 
-#include "firmware/FirmwareList.h"
+#include "records/FirmwareList.h"
 #include "flash/DeviceBackup.h"
 
 namespace {

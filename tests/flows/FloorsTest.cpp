@@ -1,57 +1,100 @@
-// The core is built in floors: the flows on top, the subsystems below them, the serial port at the
-// bottom. A lower floor that includes a higher one drags the whole top into every build of it and
-// hides who depends on whom.
+// The core is built in floors, and the README's layout table is the one place that says which
+// folder stands on which floor. This test reads that table and the include lines of the core: an
+// include from a lower floor to a higher one drags the whole top into every build of the lower
+// one and hides who depends on whom, and two folders that include each other are one subsystem
+// in two places.
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Forbidden {
-    const char* folder;
-    QStringList prefixes;
-};
+const QString CoreFolder = QStringLiteral(PELKOR_SOURCE_DIR "/src/core/");
 
-QStringList IncludesOf(const QString& path)
+QString ReadText(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Rows of the form "| 4. subsystems | `database`, `firmware` | ... |": the number is the floor,
+// every back-quoted name in the second cell a folder of the core (front doors live outside it).
+QMap<QString, int> FloorsFromReadme()
+{
+    static const QRegularExpression row(QStringLiteral("^\\|\\s*(\\d+)\\.[^|]*\\|([^|]*)\\|"),
+                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+    QMap<QString, int> floors;
+    for (auto rows = row.globalMatch(ReadText(QStringLiteral(PELKOR_SOURCE_DIR "/README.md"))); rows.hasNext();) {
+        const auto match = rows.next();
+        for (auto names = quoted.globalMatch(match.captured(2)); names.hasNext();)
+            floors.insert(names.next().captured(1), match.captured(1).toInt());
+    }
+    return floors;
+}
+
+// Folder-to-folder include lines of the core, as "folder/File.h includes other/Header.h".
+struct Include {
+    QString fromFolder;
+    QString toFolder;
+    QString line;
+};
+
+QList<Include> CoreIncludes()
+{
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"/]+)/[^\"]+\""),
                                             QRegularExpression::MultilineOption);
-    QStringList found;
-    for (auto match = include.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();)
-        found << match.next().captured(1);
+    QList<Include> found;
+    QDirIterator files(CoreFolder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = path.mid(CoreFolder.size());
+        const QString folder = relative.section(QLatin1Char('/'), 0, 0);
+        for (auto match = include.globalMatch(ReadText(path)); match.hasNext();) {
+            const auto m = match.next();
+            if (m.captured(1) != folder)
+                found.append({folder, m.captured(1), relative + QStringLiteral(" includes ") + m.captured(0).trimmed()});
+        }
+    }
     return found;
 }
 
 } // namespace
 
+TEST(Floors, EveryCoreFolderHasAFloorInTheReadme)
+{
+    const QMap<QString, int> floors = FloorsFromReadme();
+    const QStringList folders = QDir(CoreFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_GT(folders.size(), 10);
+    for (const QString& folder : folders)
+        EXPECT_TRUE(floors.contains(folder)) << qPrintable(folder) << " is missing from the README's floor table";
+}
+
 TEST(Floors, NoLowerFloorIncludesAHigherOne)
 {
-    const QString core = QStringLiteral(PELKOR_SOURCE_DIR "/src/core/");
-    const QStringList top = {QStringLiteral("flows/"), QStringLiteral("app/")};
-    const Forbidden rules[] = {
-        {"config", top},   {"seams", top},    {"device", top}, {"flash", top},    {"net", top},
-        {"server", top},   {"database", top}, {"firmware", top}, {"drivelog", top}, {"settings", top},
-        {"cameras", top},  {"serial", top + QStringList{QStringLiteral("net/"), QStringLiteral("config/")}},
-        {"app", {QStringLiteral("flows/")}},
-    };
-    int filesRead = 0;
-    for (const Forbidden& rule : rules) {
-        QDirIterator files(core + QLatin1String(rule.folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            ++filesRead;
-            for (const QString& included : IncludesOf(path)) {
-                for (const QString& prefix : rule.prefixes)
-                    EXPECT_FALSE(included.startsWith(prefix)) << qPrintable(path) << " includes " << qPrintable(included);
-            }
-        }
+    const QMap<QString, int> floors = FloorsFromReadme();
+    const QList<Include> includes = CoreIncludes();
+    ASSERT_GT(includes.size(), 100);
+    for (const Include& include : includes) {
+        if (!floors.contains(include.fromFolder) || !floors.contains(include.toFolder))
+            continue; // a folder without a floor fails the test above
+        EXPECT_LE(floors.value(include.toFolder), floors.value(include.fromFolder)) << qPrintable(include.line);
     }
-    EXPECT_GT(filesRead, 100);
+}
+
+TEST(Floors, NoTwoFoldersIncludeEachOther)
+{
+    QMap<QPair<QString, QString>, QString> firstLine;
+    for (const Include& include : CoreIncludes())
+        firstLine.insert({include.fromFolder, include.toFolder}, include.line);
+    for (auto it = firstLine.cbegin(); it != firstLine.cend(); ++it) {
+        const auto back = firstLine.constFind({it.key().second, it.key().first});
+        if (it.key().first < it.key().second && back != firstLine.cend())
+            ADD_FAILURE() << qPrintable(it.value()) << " and " << qPrintable(back.value());
+    }
 }

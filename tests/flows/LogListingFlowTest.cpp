@@ -10,7 +10,7 @@
 #include "drivelog/LogTable.h"
 #include "flows/LogListingFlow.h"
 #include "flows/VendorClients.h"
-#include "settings/VigilnavRecords.h"
+#include "records/VigilnavRecords.h"
 
 #include <QFile>
 #include <QRegularExpression>

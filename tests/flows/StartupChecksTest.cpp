@@ -7,7 +7,7 @@
 #include "device/VigilnavPelkor.h"
 #include "flows/StartupChecks.h"
 #include "flows/VendorClients.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <QDir>
 #include <QFile>

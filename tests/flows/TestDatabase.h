@@ -3,7 +3,7 @@
 #include "PelkorDemoImage.h"
 #include "PelkorImageBuilder.h"
 
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <QByteArray>
 #include <QString>

@@ -14,7 +14,7 @@
 #include "app/UserSettings.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "device/EepromRules.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
 

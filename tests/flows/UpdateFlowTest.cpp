@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "cameras/PersonalCams.h"
-#include "database/Pic32.h"
+#include "records/Pic32.h"
 
 namespace {
 

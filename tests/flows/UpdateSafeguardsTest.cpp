@@ -5,9 +5,9 @@
 
 #include "QtPrinters.h"
 
-#include "database/Pic32.h"
+#include "records/Pic32.h"
 #include "flash/DeviceBackup.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <QFile>
 #include <QFileInfo>

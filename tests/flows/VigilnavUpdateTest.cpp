@@ -7,7 +7,7 @@
 #include "ZipWriter.h"
 
 #include "app/UserSettings.h"
-#include "database/Pic32.h"
+#include "records/Pic32.h"
 #include "database/RecordConversions.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "net/FtpClient.h"

@@ -1,7 +1,7 @@
 #include "CamForm.h"
 
 #include "app/UserSettings.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 #include "database/RecordConversions.h"
 #include "device/VigilnavPelkor.h"
 

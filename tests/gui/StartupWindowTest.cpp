@@ -6,7 +6,7 @@
 #include "EmulatorFixture.h"
 #include "VendorFixture.h"
 
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <QApplication>
 #include <QCheckBox>

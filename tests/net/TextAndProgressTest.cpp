@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 #include "net/ProgressThrottle.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "settings/ColourScheme.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
 #include "QtPrinters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/DatabaseList.h"
+#include "records/DatabaseList.h"
 
 #include <QString>
 #include <QVariant>

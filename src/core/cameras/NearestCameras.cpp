@@ -1,7 +1,7 @@
 #include "cameras/NearestCameras.h"
 
 #include "cameras/CameraCache.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <cmath>
 #include <utility>

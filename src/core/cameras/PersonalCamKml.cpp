@@ -3,7 +3,7 @@
 #include "database/Bearing.h"
 #include "database/DisplayCam.h"
 #include "config/InstallationSettings.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include "config/PrivateFiles.h"
 

@@ -1,6 +1,6 @@
 #include "cameras/PersonalCams.h"
 
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 #include "database/RecordConversions.h"
 
 #include <array>

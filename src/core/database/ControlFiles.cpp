@@ -2,7 +2,7 @@
 
 #include "device/VigilnavPelkor.h"
 #include "net/HttpClient.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QRegularExpression>
 

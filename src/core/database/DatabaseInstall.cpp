@@ -1,13 +1,13 @@
 #include "database/CountryTally.h"
 #include "database/Countries.h"
 #include "database/FlashImageCheck.h"
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 #include "database/ImageLayout.h"
 #include "database/RecordConversions.h"
 #include "database/VigilnavImage.h"
 #include "device/VigilnavPelkor.h"
 #include "database/DatabaseCatalogue.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "database/Bearing.h"
 #include "database/Countries.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 namespace {
 QString Line(float lat, float lon, unsigned speed, uint8_t bearing, const QLocale& locale)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/PositionRecords.h"
+#include "records/PositionRecords.h"
 
 #include <QLocale>
 #include <QString>

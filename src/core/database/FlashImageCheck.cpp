@@ -1,9 +1,9 @@
 #include "database/FlashImageCheck.h"
 
-#include "database/Geodesy.h"
-#include "database/SpeedCodes.h"
-#include "flash/FlashText.h"
-#include "settings/LocaleFormat.h"
+#include "common/Geodesy.h"
+#include "records/SpeedCodes.h"
+#include "common/FlashText.h"
+#include "common/LocaleFormat.h"
 
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "database/VigilnavImage.h"
 
-#include "database/PositionRecords.h"
+#include "records/PositionRecords.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/VigilnavRecords.h"
+#include "records/VigilnavRecords.h"
 
 #include <cstdint>
 

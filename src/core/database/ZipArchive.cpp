@@ -1,6 +1,6 @@
 #include "database/ZipArchive.h"
 
-#include "database/TimeStamp.h"
+#include "records/TimeStamp.h"
 
 #include <zip.h>
 

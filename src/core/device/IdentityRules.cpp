@@ -1,6 +1,6 @@
 #include "device/IdentityRules.h"
 
-#include "device/BitOps.h"
+#include "common/BitOps.h"
 #include "device/Pelkor.Structs.h"
 
 PelkorMemory PelkorMemoryFromConfig(uint8_t config_lo)

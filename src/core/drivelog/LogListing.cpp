@@ -1,7 +1,7 @@
 #include "drivelog/LogListing.h"
 
 #include "drivelog/PlaceIndex.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 bool LogListing::StartsAtPassage(size_t trip) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivelog/LogBook.h"
+#include "records/LogBook.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "drivelog/LogTable.h"
 
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 #include "device/IdentityRules.h"
 #include "drivelog/PlaceIndex.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <algorithm>
 #include <cmath>

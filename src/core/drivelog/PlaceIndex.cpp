@@ -1,6 +1,6 @@
 #include "drivelog/PlaceIndex.h"
 
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <cmath>
 #include <limits>

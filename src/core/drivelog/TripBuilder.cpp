@@ -1,6 +1,6 @@
 #include "drivelog/TripBuilder.h"
 
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <algorithm>
 #include <cmath>

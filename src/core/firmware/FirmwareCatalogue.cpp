@@ -2,7 +2,7 @@
 
 #include "firmware/FirmwareIdentity.h"
 #include "net/HttpClient.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 #include "server/ClientClassesUnit1.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "firmware/FirmwareList.h"
+#include "records/FirmwareList.h"
 
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "device/VigilnavPelkor.h"
 
 #include "flash/FlashBlocks.h"
-#include "flash/FlashText.h"
+#include "common/FlashText.h"
 
 #include <algorithm>
 #include <cstring>

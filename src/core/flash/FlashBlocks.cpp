@@ -34,3 +34,14 @@ std::vector<FlashBlock> ProgramBlocks(uint32_t address, uint32_t count, uint32_t
     }
     return blocks;
 }
+
+std::vector<FlashBlock> UsedFlashRanges(const PelkorFlashMapState& state)
+{
+    std::vector<FlashBlock> ranges;
+    if (state.PelkorFlashFirstFree > 0)
+        ranges.push_back({0, 0, state.PelkorFlashFirstFree});
+    const MapDataStruct& log = state.PelkorFlashRecord.Log;
+    if (log.InUse)
+        ranges.push_back({log.Start, log.Start, log.Stop - log.Start + 1});
+    return ranges;
+}

@@ -1,4 +1,5 @@
 #include "device/VigilnavPelkor.h"
+#include "flash/FlashBlocks.h"
 
 #include <array>
 

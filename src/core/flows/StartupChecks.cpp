@@ -7,7 +7,7 @@
 #include "net/HttpClient.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "server/ServerArguments.h"
 
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 QString DeviceSerialArgument(quint64 serial)
 {

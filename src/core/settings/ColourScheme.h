@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/EepromData.h"
+#include "records/EepromData.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "settings/EditorControls.h"
 
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "settings/InformationLines.h"
 
-#include "settings/EepromTables.h"
-#include "settings/LocaleFormat.h"
+#include "records/EepromTables.h"
+#include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
 namespace {

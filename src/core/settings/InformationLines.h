@@ -1,10 +1,10 @@
 #pragma once
 
 #include "device/Pelkor.Structs.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 #include "device/Vigilnav.Structs.h"
-#include "settings/EepromData.h"
-#include "settings/VigilnavRecords.h"
+#include "records/EepromData.h"
+#include "records/VigilnavRecords.h"
 
 #include <QDate>
 #include <QLocale>

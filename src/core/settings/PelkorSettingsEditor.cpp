@@ -1,7 +1,7 @@
 #include "settings/PelkorSettingsEditor.h"
 
 #include "settings/ColourScheme.h"
-#include "settings/EepromTables.h"
+#include "records/EepromTables.h"
 #include "settings/SettingsUnits.h"
 
 #include <QLocale>

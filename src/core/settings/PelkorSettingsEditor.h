@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/EditorControls.h"
-#include "settings/EepromData.h"
+#include "records/EepromData.h"
 
 #include <array>
 #include <functional>

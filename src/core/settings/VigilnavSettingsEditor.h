@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/EditorControls.h"
-#include "settings/VigilnavRecords.h"
+#include "records/VigilnavRecords.h"
 
 // The Vigilnav settings editor without its window: the controls of the flash header record, shown
 // or hidden by model, loaded from and saved to the record.

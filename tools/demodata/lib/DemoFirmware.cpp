@@ -1,6 +1,6 @@
 #include "DemoFirmware.h"
 
-#include "firmware/FirmwareList.h"
+#include "records/FirmwareList.h"
 
 #include <QRandomGenerator>
 

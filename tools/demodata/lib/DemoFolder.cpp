@@ -4,7 +4,7 @@
 #include "ZipWriter.h"
 #include "database/DatabaseCatalogue.h"
 #include "device/IdentityRules.h"
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <QDir>
 #include <QFile>

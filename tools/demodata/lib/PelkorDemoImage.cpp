@@ -2,7 +2,7 @@
 
 #include "DemoPlaces.h"
 #include "PelkorImageBuilder.h"
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <algorithm>
 #include <cmath>

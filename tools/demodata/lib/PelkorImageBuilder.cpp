@@ -1,6 +1,6 @@
 #include "PelkorImageBuilder.h"
 
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <algorithm>
 #include <bit>

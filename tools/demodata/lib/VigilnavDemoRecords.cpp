@@ -1,7 +1,7 @@
 #include "VigilnavDemoRecords.h"
 
 #include "DemoPlaces.h"
-#include "database/PositionRecords.h"
+#include "records/PositionRecords.h"
 #include "database/RecordConversions.h"
 
 #include <algorithm>

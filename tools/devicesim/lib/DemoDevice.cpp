@@ -4,10 +4,10 @@
 #include "FlashMemory.h"
 #include "PelkorDemoImage.h"
 
-#include "database/PositionRecords.h"
+#include "records/PositionRecords.h"
 #include "device/EepromRules.h"
-#include "flash/Pelkor.MapData.h"
-#include "settings/EepromData.h"
+#include "records/Pelkor.MapData.h"
+#include "records/EepromData.h"
 
 #include <QDateTime>
 

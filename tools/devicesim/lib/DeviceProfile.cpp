@@ -5,8 +5,8 @@
 #include "device/EepromRules.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
-#include "settings/EepromData.h"
-#include "settings/VigilnavRecords.h"
+#include "records/EepromData.h"
+#include "records/VigilnavRecords.h"
 
 #include <QDateTime>
 

@@ -5,12 +5,12 @@
 #include "FlashMemory.h"
 #include "PelkorImageBuilder.h"
 
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 #include "device/EepromRules.h"
 #include "drivelog/LogRecords.h"
-#include "flash/Pelkor.MapData.h"
-#include "settings/EepromData.h"
-#include "settings/VigilnavRecords.h"
+#include "records/Pelkor.MapData.h"
+#include "records/EepromData.h"
+#include "records/VigilnavRecords.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "DeviceState.h"
 
-#include "drivelog/LogBook.h"
+#include "records/LogBook.h"
 
 #include <QDateTime>
 #include <QString>

@@ -6,8 +6,8 @@
 #include "device/EepromRules.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
-#include "firmware/FirmwareList.h"
-#include "settings/EepromData.h"
+#include "records/FirmwareList.h"
+#include "records/EepromData.h"
 
 #include <algorithm>
 #include <cstring>

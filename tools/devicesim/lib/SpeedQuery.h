@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/SpeedCodes.h"
+#include "records/SpeedCodes.h"
 
 #include <QDateTime>
 

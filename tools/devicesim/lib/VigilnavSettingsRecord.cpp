@@ -2,7 +2,7 @@
 
 #include "FlashMemory.h"
 
-#include "settings/VigilnavRecords.h"
+#include "records/VigilnavRecords.h"
 
 #include <cstring>
 

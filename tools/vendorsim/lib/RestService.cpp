@@ -1,6 +1,6 @@
 #include "RestService.h"
 
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

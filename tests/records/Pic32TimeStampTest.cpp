@@ -1,5 +1,5 @@
-#include "database/Pic32.h"
-#include "database/TimeStamp.h"
+#include "records/Pic32.h"
+#include "records/TimeStamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/LocaleFormat.h"
+#include "common/LocaleFormat.h"
 
 #include <cmath>
 

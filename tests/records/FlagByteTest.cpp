@@ -1,5 +1,5 @@
-#include "settings/EepromData.h"
-#include "settings/VigilnavRecords.h"
+#include "records/EepromData.h"
+#include "records/VigilnavRecords.h"
 
 #include <gtest/gtest.h>
 

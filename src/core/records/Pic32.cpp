@@ -1,4 +1,4 @@
-#include "database/Pic32.h"
+#include "records/Pic32.h"
 
 #include <bit>
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "flash/FlashBlocks.h"
-
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 // The flash area map of a Pelkor unit: a 162-byte table at flash address 0 (and at the start of
 // every database image) that says which typed area lies where. Everything here works on byte
@@ -117,7 +114,3 @@ QStringList MapDataStructLines(const QString& Name, const MapDataStruct& MapData
 
 // The verbose listing of a loaded map: the free-memory line, then every slot in slot order.
 QStringList PelkorFlashMapListing(const PelkorFlashMapState& state);
-
-// The parts of the flash a loaded map says are in use: everything below PelkorFlashFirstFree
-// (the map included) and the log area; offsets are the addresses, as in a whole-flash image.
-std::vector<FlashBlock> UsedFlashRanges(const PelkorFlashMapState& state);

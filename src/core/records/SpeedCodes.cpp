@@ -1,4 +1,4 @@
-#include "database/SpeedCodes.h"
+#include "records/SpeedCodes.h"
 
 #include <array>
 

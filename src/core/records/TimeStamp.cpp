@@ -1,4 +1,4 @@
-#include "database/TimeStamp.h"
+#include "records/TimeStamp.h"
 
 QDateTime LocalDateTime(const QDate& date, const QTime& time)
 {

@@ -1,4 +1,4 @@
-#include "database/Geodesy.h"
+#include "common/Geodesy.h"
 
 #include <cmath>
 

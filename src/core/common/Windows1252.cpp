@@ -1,4 +1,4 @@
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/FlagByte.h"
+#include "records/FlagByte.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "drivelog/LogBook.h"
+#include "records/LogBook.h"
 
 #include <array>
 

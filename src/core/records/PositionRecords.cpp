@@ -1,6 +1,6 @@
-#include "database/PositionRecords.h"
+#include "records/PositionRecords.h"
 
-#include "net/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <algorithm>
 #include <cstring>

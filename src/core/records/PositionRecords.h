@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/Pic32.h"
-#include "database/TimeStamp.h"
+#include "records/Pic32.h"
+#include "records/TimeStamp.h"
 
 #include <QString>
 

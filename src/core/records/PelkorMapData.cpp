@@ -1,6 +1,6 @@
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
-#include "flash/FlashText.h"
+#include "common/FlashText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -210,15 +210,4 @@ QStringList PelkorFlashMapListing(const PelkorFlashMapState& state)
     for (const AreaSlot& slot : AreaSlots)
         lines += MapDataStructLines(QString::fromUtf8(slot.label), state.PelkorFlashRecord.*(slot.slot));
     return lines;
-}
-
-std::vector<FlashBlock> UsedFlashRanges(const PelkorFlashMapState& state)
-{
-    std::vector<FlashBlock> ranges;
-    if (state.PelkorFlashFirstFree > 0)
-        ranges.push_back({0, 0, state.PelkorFlashFirstFree});
-    const MapDataStruct& log = state.PelkorFlashRecord.Log;
-    if (log.InUse)
-        ranges.push_back({log.Start, log.Start, log.Stop - log.Start + 1});
-    return ranges;
 }

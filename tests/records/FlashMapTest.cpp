@@ -1,4 +1,4 @@
-#include "flash/Pelkor.MapData.h"
+#include "records/Pelkor.MapData.h"
 
 #include <gtest/gtest.h>
 
