@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the settings editors are made of: a list of controls, each with the Swedish text the owner
@@ -14,6 +15,16 @@
 enum class ControlKind { Check, Spin, Choice, Radio };
 
 struct ControlInfo {
+    ControlInfo() = default;
+    // The editors' tables list a control's facts in this order and stop after the last one that
+    // differs from the default.
+    ControlInfo(QString onPage, QString text, ControlKind of = ControlKind::Check, double low = 0, double high = 1,
+                double by = 1, int places = 0, QStringList choices = {})
+        : page(std::move(onPage)), name(std::move(text)), kind(of), min(low), max(high), step(by), decimals(places),
+          items(std::move(choices))
+    {
+    }
+
     QString page;  // the tab or group the control sits on
     QString name;  // the text next to it, unique within the editor
     ControlKind kind = ControlKind::Check;
