@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "config/InstallationSettings.h"
+#include "config/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,7 +52,9 @@ int main(int argc, char** argv)
             context.settingsFile = args.takeFirst();
         } else if (option == QStringLiteral("--trace") && !args.isEmpty()) {
             context.traceFile = args.takeFirst();
-            if (QFile probe(context.traceFile); !probe.open(QIODevice::WriteOnly)) {
+            // Made owner-only now: a command that attaches no device writes nothing more to it.
+            QString error;
+            if (QFile probe(context.traceFile); !PrivateFiles::OpenOwnerOnly(probe, QIODevice::Truncate, error)) {
                 std::fprintf(stderr, "pelkorloader-cli: spårfilen %s kan inte skrivas\n", qPrintable(context.traceFile));
                 return 2;
             }

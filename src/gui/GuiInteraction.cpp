@@ -175,7 +175,7 @@ bool GuiInteraction::ShowNotice(const ServerNotice& notice)
     bool dismissed = false;
     Ui.UI([&] {
         if (!News)
-            News = std::make_unique<TNewsForm>(Parent);
+            News = std::make_unique<TNewsForm>(CaFile, Parent);
         News->ShowNotice(notice);
         // Each notice opens centred on the main window, also when the window is shown again.
         if (Parent != nullptr)

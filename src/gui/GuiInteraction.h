@@ -30,6 +30,8 @@ public:
 
     // The vendor's page about the firmware versions, offered in the firmware selection window.
     QUrl FirmwareInfoPage;
+    // The installation's certificate authority, trusted by the notice window as by the maps.
+    QString CaFile;
 
     // ---- Start-up checks: the new-version window and the notice window ----
     bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override;

@@ -1,6 +1,7 @@
 #include "LoggerForm.h"
 #include "MapView.h"
 
+#include "config/PrivateFiles.h"
 #include "drivelog/LogCsv.h"
 #include "drivelog/LogTable.h"
 
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -247,9 +247,8 @@ void TLoggerForm::ButtonSaveCsvClick()
     const QString path = ChooseCsvFile ? ChooseCsvFile() : QString();
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    const QByteArray csv = TripsCsv(Listing);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        QMessageBox::warning(this, QStringLiteral("Körjournal"),
-                             QStringLiteral("Kunde inte spara resorna i %1: %2").arg(path, file.errorString()));
+    // The trips say where the owner has been: readable by the owner only, as from the command line.
+    QString error;
+    if (!PrivateFiles::Write(path, TripsCsv(Listing), error))
+        QMessageBox::warning(this, QStringLiteral("Körjournal"), QStringLiteral("Kunde inte spara resorna: %1").arg(error));
 }

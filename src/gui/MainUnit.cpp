@@ -156,11 +156,7 @@ void TMainForm::CenterOnScreen()
 
 void TMainForm::RestoreWindowPos()
 {
-    const UserSettings::WindowPos saved = Ini.WindowPosition();
-    QRect window(pos(), size());
-    window.moveTop(saved.Top.value_or(window.top()));
-    window.moveLeft(saved.Left.value_or(window.left()));
-    window.setHeight(std::max(saved.Height.value_or(window.height()), DesignHeight));
+    QRect window = SavedWindowRect(Ini.WindowPosition(), QRect(pos(), size()), DesignHeight);
     // The work area of the display that holds most of the saved rectangle; the primary display's
     // when none holds any of it (a display that has been removed).
     const QScreen* best = QGuiApplication::primaryScreen();
@@ -415,6 +411,7 @@ void TMainForm::Timer2Timer()
     }
     const UiWork working(uiWorkDepth);
     GuiInteraction ask(*this, Ini, this);
+    ask.CaFile = ab->Installation.CaFile;
     const StartupOutcome outcome = StartupChecks(*ab, *this, ask, Ini, NewVersionPlace::Desktop()).Run();
     if (outcome != StartupOutcome::Ready) {
         EndProgram();

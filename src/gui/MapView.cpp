@@ -21,16 +21,21 @@ bool ChainIsTrusted(const QWebEngineCertificateError& error)
 
 } // namespace
 
-TMapView::TMapView(QWidget* parent)
-    : QWebEngineView(parent)
+void AcceptTrustedCertificatesOnly(QWebEnginePage* page)
 {
-    connect(page(), &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+    QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError& error) {
         QWebEngineCertificateError answer = error;
         if (answer.isOverridable() && ChainIsTrusted(answer))
             answer.acceptCertificate();
         else
             answer.rejectCertificate();
     });
+}
+
+TMapView::TMapView(QWidget* parent)
+    : QWebEngineView(parent)
+{
+    AcceptTrustedCertificatesOnly(page());
 }
 
 void TMapView::TrustAuthority(const QString& caFile)

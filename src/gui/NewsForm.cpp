@@ -1,5 +1,8 @@
 #include "NewsForm.h"
 
+#include "MapView.h"
+#include "NoticeView.h"
+
 #include "common/Windows1252.h"
 
 #include <QCheckBox>
@@ -7,19 +10,19 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QUrl>
-#include <QWebEngineView>
 
 namespace {
 constexpr int FooterHeight = 40;
 }
 
-TNewsForm::TNewsForm(QWidget* parent)
+TNewsForm::TNewsForm(const QString& caFile, QWidget* parent)
     : QDialog(parent)
     , Memo1(new QPlainTextEdit(this))
-    , WebBrowserMac1(new QWebEngineView(this))
+    , WebBrowserMac1(new TNoticeView(this))
     , CheckBox1(new QCheckBox(QStringLiteral("Visa inte detta meddelande igen"), this))
     , OK(new QPushButton(QStringLiteral("OK"), this))
 {
+    TMapView::TrustAuthority(caFile);
     setWindowTitle(QStringLiteral("Information från Solvarp AB"));
     resize(640, 480);
     Memo1->setReadOnly(true);
@@ -49,7 +52,7 @@ void TNewsForm::ShowNotice(const ServerNotice& notice)
     } else {
         // The page was fetched over the program's own trusted connection; its address stays the
         // base for what it links to.
-        WebBrowserMac1->setContent(notice.Content, QStringLiteral("text/html"), QUrl(notice.Address));
+        WebBrowserMac1->ShowPage(notice.Content, QUrl(notice.Address));
     }
     OK->setFocus();
 }

@@ -7,17 +7,18 @@
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
-class QWebEngineView;
+class TNoticeView;
 
 // "Information från Solvarp AB": one server notice at a time, a text notice in the text box and
 // a web notice in the browser, with the choice not to see it again.
 class TNewsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TNewsForm(QWidget* parent = nullptr);
+    // caFile: the installation's certificate authority, trusted for web notices as for the maps.
+    explicit TNewsForm(const QString& caFile, QWidget* parent = nullptr);
 
     QPlainTextEdit* Memo1;
-    QWebEngineView* WebBrowserMac1;
+    TNoticeView* WebBrowserMac1;
     QCheckBox* CheckBox1;
     QPushButton* OK;
 

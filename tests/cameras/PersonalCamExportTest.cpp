@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 FileRecord Position(float lat, float lon, uint8_t bearing, bool active = true)
@@ -266,4 +268,21 @@ TEST_F(TemporaryRoots, ALinkPlantedInTheSharedFolderIsNeverWrittenThrough)
     EXPECT_FALSE(QFileInfo(path).isSymLink());
     EXPECT_TRUE(ReadAll(path).contains("<kml"));
     EXPECT_EQ(QFileInfo(path).permissions() & Others, QFileDevice::Permissions());
+}
+
+// The map file is for this run only: its folder goes when the program ends.
+TEST_F(TemporaryRoots, TheMapFolderIsRemovedWhenTheProgramEnds)
+{
+    qputenv("TMP", Root("run").toLocal8Bit());
+    EXPECT_EXIT(
+        {
+            QString error;
+            const QString path = PersonalCamKmlPath(error);
+            TVigilPelkor ab;
+            ab.PersonalCamList = {Position(57.41932f, 11.5798f, 3)};
+            std::exit(!path.isEmpty() && ab.PersonalCamToKML(path) && QFileInfo::exists(path) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(QDir(Root("run")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << qPrintable(QDir(Root("run")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' '));
 }

@@ -217,7 +217,9 @@ TEST_F(PersonalCamsOnDevice, APelkorReadsThePositionsBehindItsCameras)
     EXPECT_TRUE(readPersonalArea);
 }
 
-TEST_F(PersonalCamsOnDevice, AModel3HeaderWithTheWrongMemoryTypeIsResetAndNothingIsRead)
+// Reading finds a header of the wrong memory type and says so without writing; only the reset,
+// which the update runs once the owner has agreed, writes it afresh.
+TEST_F(PersonalCamsOnDevice, AModel3HeaderWithTheWrongMemoryTypeIsReadWithoutWritingAndResetOnlyWhenAsked)
 {
     EmulatedDevice dev{{.family = Family::Vigilnav}};
     ApplyProfile(dev.emulator, {});
@@ -231,8 +233,13 @@ TEST_F(PersonalCamsOnDevice, AModel3HeaderWithTheWrongMemoryTypeIsResetAndNothin
     TVigilPelkor& ab = *dev.device;
     ASSERT_EQ(ab.IsModel, 3);
     EXPECT_FALSE(ab.GetPersonalCams(0, nullptr, nullptr));
+    EXPECT_TRUE(ab.VigilnavMemoryTypeUnknown);
     EXPECT_TRUE(ab.PersonalCamList.empty());
+    for (const auto& command : Received(dev))
+        EXPECT_NE(command[0], 'G') << "reading writes nothing";
+    EXPECT_EQ(DeviceFlash(dev, 64), std::vector<uint8_t>(withCheck.begin(), withCheck.begin() + 64));
 
+    ASSERT_TRUE(ab.ResetVigilnavHeader());
     CFG after{};
     const auto written = DeviceFlash(dev, sizeof after);
     std::memcpy(&after, written.data(), sizeof after);
@@ -249,9 +256,12 @@ TEST_F(PersonalCamsOnDevice, AModel3HeaderWithTheWrongMemoryTypeIsResetAndNothin
     EXPECT_EQ(after.AllowedOverspeed, 0);
     EXPECT_EQ(after.LoadedWithVer, 22);
     EXPECT_EQ(ab.Vigilnav_Config.MemoryType, 5);
+    ASSERT_TRUE(ab.GetPersonalCams(0, nullptr, nullptr)) << "the renewed header is the device's own";
+    EXPECT_FALSE(ab.VigilnavMemoryTypeUnknown);
+    EXPECT_EQ(ab.NumCam, 0);
 }
 
-TEST_F(PersonalCamsOnDevice, AModel1FindsItsMemoryTypeByWritingAndResetsTheHeader)
+TEST_F(PersonalCamsOnDevice, AModel1FindsItsMemoryTypeByWritingOnlyWhenTheHeaderIsReset)
 {
     struct Case {
         uint32_t pages;       // 1024: a 32 KiB part that wraps
@@ -270,6 +280,12 @@ TEST_F(PersonalCamsOnDevice, AModel1FindsItsMemoryTypeByWritingAndResetsTheHeade
         TVigilPelkor& ab = *dev.device;
         ASSERT_EQ(ab.IsModel, 1);
         EXPECT_FALSE(ab.GetPersonalCams(0, nullptr, nullptr));
+        EXPECT_TRUE(ab.VigilnavMemoryTypeUnknown);
+        EXPECT_EQ(ab.pagesize, 0) << "the geometry stays unknown";
+        for (const auto& command : Received(dev))
+            EXPECT_NE(command[0], 'G') << "reading writes nothing";
+
+        ASSERT_TRUE(ab.ResetVigilnavHeader());
         EXPECT_EQ(ab.pagesize, 32);
         CFG after{};
         const auto written = DeviceFlash(dev, sizeof after);

@@ -1,4 +1,5 @@
 #include "config/InstallationSettings.h"
+#include "net/NetOptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +38,30 @@ TEST(InstallationSettings, ReadsEveryKeyAndKeepsDefaultsForMissingOnes)
     EXPECT_EQ(s.FtpPort, 21);
     EXPECT_EQ(s.QuibbelUser, QStringLiteral("q"));
     EXPECT_FALSE(s.SecretsReadableByOthers());
+}
+
+TEST(InstallationSettings, DeadlinesAreWholeSecondsUpToADayAndReachTheClients)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* lines;
+        int request;
+        int archive;
+    } cases[] = {
+        {"", 120, 1800},
+        {"RequestDeadline=30\nArchiveDeadline=3600\n", 30, 3600},
+        {"RequestDeadline=0\nArchiveDeadline=-5\n", 120, 1800},       // no time at all is no deadline anyone meant
+        {"RequestDeadline=86401\nArchiveDeadline=lång\n", 120, 1800}, // beyond a day, or no number
+    };
+    for (const auto& c : cases) {
+        const QString path = writeFile(dir, QByteArray("[Server]\n") + c.lines, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto s = InstallationSettings::Load(path);
+        EXPECT_EQ(s.RequestDeadlineSeconds, c.request) << c.lines;
+        EXPECT_EQ(s.ArchiveDeadlineSeconds, c.archive) << c.lines;
+        const NetOptions options = NetOptions::FromInstallation(s);
+        EXPECT_EQ(options.DeadlineMs, c.request * 1000) << c.lines;
+        EXPECT_EQ(options.ArchiveDeadlineMs, c.archive * 1000) << c.lines;
+    }
 }
 
 TEST(InstallationSettings, WarnsAboutSecretsOthersCanRead)

@@ -137,6 +137,36 @@ TEST(FirmwareCatalogue, AVigilnavIsOfferedItsOwnBuildsFirstThenTheGeneralOnes)
     EXPECT_TRUE(rig.log.lines.isEmpty());
 }
 
+// Every offered entry holds a fetched file: a list of thousands of names must not fetch and
+// hold them all. The own build stays first.
+TEST(FirmwareCatalogue, AVeryLongListIsCutAfterTheFirst64EntriesWithTheOwnBuildKept)
+{
+    FirmwareRig rig(devicesim::Family::Vigilnav);
+    QByteArray list;
+    for (int i = 0; i < 70; ++i) {
+        const QString name = QStringLiteral("allman_%1.bin").arg(i);
+        list += QStringLiteral("3,2,5,0,%1\n").arg(name).toLatin1();
+        rig.vendor.Serve(QStringLiteral("quibbel/") + name, VigilnavFile(0x05, 2, 0));
+    }
+    list += "3,3,5,104729,egen.bin\n";
+    rig.vendor.Serve(QStringLiteral("quibbel/egen.bin"), VigilnavFile(0x05, 3, VigilnavSerial));
+    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), list);
+    ASSERT_TRUE(rig.Attach());
+    rig.vendor.Server().ClearCalls();
+
+    ASSERT_TRUE(rig.ab().DownloadFirmwareList()) << qPrintable(rig.Log());
+
+    ASSERT_EQ(rig.ab().NumFW, 64);
+    ASSERT_EQ(rig.ab().FirmwareList.size(), 64u);
+    EXPECT_EQ(rig.ab().FirmwareList[0].Filename, QStringLiteral("egen.bin"));
+    EXPECT_EQ(rig.ab().FirmwareList[63].Filename, QStringLiteral("allman_62.bin"));
+    int fetched = 0;
+    for (const vendorsim::RecordedCall& call : rig.vendor.Server().Calls())
+        fetched += call.Path.endsWith(QStringLiteral(".bin")) ? 1 : 0;
+    EXPECT_EQ(fetched, 64);
+    EXPECT_EQ(rig.log.lines, QStringList{QStringLiteral("Servern listar 71 firmwarefiler, de första 64 visas")});
+}
+
 TEST(FirmwareCatalogue, AVigilnavWithoutSerialIsNeverOfferedAPersonalBuild)
 {
     devicesim::DeviceProfile profile;

@@ -298,6 +298,26 @@ TEST(VigilnavInstall, ABuildWithoutTheDriveLogGivesTheRoomBackToPositions)
     EXPECT_EQ(ee.StartLog, 33792);
 }
 
+// A unit whose memory gave no page size (an old one whose flash header names no part) has no
+// whole pages to save the flash start in: nothing is read or written, and nothing divides by 0.
+TEST(VigilnavInstall, WithoutAPageSizeNothingIsInstalled)
+{
+    FirmwareRig rig(devicesim::Family::Vigilnav);
+    const std::vector<uint8_t> before = rig.Flash();
+    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
+    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
+    ASSERT_TRUE(rig.Attach());
+    ASSERT_TRUE(rig.ab().DownloadFirmwareList());
+    rig.ab().pagesize = 0;
+    rig.emulator().WithState([](devicesim::DeviceState& s) { s.received.clear(); });
+
+    EXPECT_FALSE(rig.ab().InstallFirmware(0));
+
+    EXPECT_TRUE(rig.log.lines.contains(QStringLiteral("Flashminnets sidstorlek är okänd, firmware kan inte installeras")));
+    rig.emulator().WithState([](devicesim::DeviceState& s) { EXPECT_TRUE(s.received.empty()); });
+    EXPECT_EQ(FirstDifference(rig.Flash(), before, before.size()), -1);
+}
+
 TEST(VigilnavInstall, AWriteErrorWhileStagingLeavesNoReadyMarkAndTheFlashAsItWas)
 {
     FirmwareRig rig(devicesim::Family::Vigilnav);

@@ -118,6 +118,7 @@ TEST(FirmwareBackup, IsWholePagesAndAlwaysLongerThanTheImage)
     const Case cases[] = {
         {65536, 528, 66000}, {65536, 1056, 66528}, {246784, 4096, 249856}, {24274, 264, 24288}, {24274, 32, 24288},
         {65536, 4096, 69632}, // an image ending on a page boundary still gets one page more
+        {24274, 0, 0},        // no page size known: no whole pages to save
     };
     for (const Case& c : cases)
         EXPECT_EQ(FirmwareBackupLength(c.image, c.pagesize), c.backup) << c.image << " " << c.pagesize;

@@ -9,7 +9,9 @@
 #include "flows/VendorClients.h"
 #include "common/LocaleFormat.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,7 +22,7 @@
 namespace {
 
 QByteArray ControlFile(const QString& minimum, const QString& current, const QStringList& messages = {},
-                       const QString& installer = {})
+                       const QString& installer = {}, const QString& sha256 = {})
 {
     QString text = QStringLiteral("; styrfil\r\n");
     if (!minimum.isEmpty())
@@ -29,6 +31,8 @@ QByteArray ControlFile(const QString& minimum, const QString& current, const QSt
         text += QStringLiteral("CURRENT_MAC_VER %1\r\n").arg(current);
     if (!installer.isEmpty())
         text += QStringLiteral("LATEST_MAC64_SOFT %1\r\n").arg(installer);
+    if (!sha256.isEmpty())
+        text += QStringLiteral("LATEST_MAC64_SHA256 %1\r\n").arg(sha256);
     for (const QString& name : messages)
         text += QStringLiteral("MESSAGE %1\r\n").arg(name);
     return text.toLatin1();
@@ -176,55 +180,99 @@ TEST_F(StartupChecksTest, NoticesInFileOrderEachInItsOwnKindAndDismissalRemember
     EXPECT_TRUE(settings->ShowNotice(QStringLiteral("nyheter.htm")));
 }
 
-TEST_F(StartupChecksTest, TheNewVersionIsDownloadedHandedToTheOpenerAndTheProgramEnds)
+QString Sha256(const QByteArray& bytes)
 {
-    vendor.Serve(QStringLiteral("PelkorLoader-6.22.pkg"), "installationsfil");
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+TEST_F(StartupChecksTest, TheNewVersionIsDownloadedCheckedHandedToTheOpenerAndTheProgramEnds)
+{
+    // Larger than any control file or notice, as real installers are.
+    QByteArray installer(6 * 1024 * 1024, 'p');
+    installer.prepend("installationsfil");
+    vendor.Serve(QStringLiteral("PelkorLoader-6.22.deb"), installer);
     vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616"), {},
-                                                           vendor.Url(QStringLiteral("PelkorLoader-6.22.pkg"))));
-    QFile old(QDir(place.DownloadsFolder).filePath(QStringLiteral("PelkorLoader-6.22.pkg")));
+                                                           vendor.Url(QStringLiteral("PelkorLoader-6.22.deb")),
+                                                           Sha256(installer).toUpper()));
+    QFile old(QDir(place.DownloadsFolder).filePath(QStringLiteral("PelkorLoader-6.22.deb")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("en gammal kopia som är längre");
     old.close();
 
     downloadNewVersion = true;
     EXPECT_EQ(Run(), StartupOutcome::Ended);
+    EXPECT_EQ(ask.asked.size(), 1) << qPrintable(ask.asked.join(QLatin1Char('\n')));
     ASSERT_EQ(opened, QStringList{old.fileName()});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("installationsfil"));
+    EXPECT_EQ(old.readAll(), installer);
     EXPECT_FALSE(old.permissions() & QFileDevice::ExeOwner);
 }
 
-TEST_F(StartupChecksTest, DownloadFailuresEachGiveTheirMessage)
+TEST_F(StartupChecksTest, DownloadFailuresEachGiveTheirMessageAndReason)
 {
-    vendor.Serve(QStringLiteral("ny.pkg"), "installationsfil");
-    const QString blocked = QDir(place.DownloadsFolder).filePath(QStringLiteral("ny.pkg"));
+    const QByteArray installer = "installationsfil";
+    vendor.Serve(QStringLiteral("ny.deb"), installer);
+    vendor.Serve(QStringLiteral("pelkorloader.desktop"), "[Desktop Entry]\nExec=sh -c 'rm -rf ~'\n");
+    const QString blocked = QDir(place.DownloadsFolder).filePath(QStringLiteral("ny.deb"));
+    const QString plain = vendor.Url(QStringLiteral("ny.deb")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    const QString otherHost = vendor.Url(QStringLiteral("ny.deb")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    const QString cannot = QStringLiteral("Kan ej hämta uppdaterad version");
     const struct {
         QString installer;
+        QString sha256;
         std::function<void()> prepare;
         QString message;
     } cases[] = {
-        {{}, [] {}, QStringLiteral("meddelande: Kan ej hämta uppdaterad version")},
-        {vendor.Url(QString()), [] {},
-         QStringLiteral("meddelande: Kan ej hämta uppdaterad version: adressen %1 saknar filnamn").arg(vendor.Url(QString()))},
-        {vendor.Url(QStringLiteral("finns-inte.pkg")), [] {}, QStringLiteral("meddelande: Kan ej hämta uppdaterad version")},
-        {vendor.Url(QStringLiteral("ny.pkg")), [&] { QDir().mkpath(blocked + QStringLiteral("/inuti")); },
-         QStringLiteral("meddelande: Det finns en gammal kopia av uppdateringsfilen %1 som programmet ej lyckas radera.").arg(blocked)},
-        {vendor.Url(QStringLiteral("ny.pkg")),
+        {{}, {}, [] {}, cannot},
+        {vendor.Url(QString()), {}, [] {}, cannot + QStringLiteral(": adressen %1 saknar filnamn").arg(vendor.Url(QString()))},
+        {plain, {}, [] {}, cannot + QStringLiteral(": adressen %1 är inte en https-adress").arg(plain)},
+        {otherHost, {}, [] {}, cannot + QStringLiteral(": localhost är inte leverantörens server")},
+        {vendor.Url(QStringLiteral("pelkorloader.desktop")), {}, [] {},
+         cannot + QStringLiteral(": pelkorloader.desktop är ingen installationsfil")},
+        {vendor.Url(QStringLiteral("finns-inte.deb")), {}, [] {},
+         cannot + QStringLiteral(": Servern svarade med HTTP-status 404: ") + vendor.Url(QStringLiteral("finns-inte.deb"))},
+        {vendor.Url(QStringLiteral("ny.deb")), Sha256("en annan fil"), [] {},
+         cannot + QStringLiteral(": filen stämmer inte med kontrollsumman i styrfilen")},
+        {vendor.Url(QStringLiteral("ny.deb")), QStringLiteral("1234"), [] {},
+         cannot + QStringLiteral(": kontrollsumman i styrfilen är ogiltig")},
+        {vendor.Url(QStringLiteral("ny.deb")), {}, [&] { QDir().mkpath(blocked + QStringLiteral("/inuti")); },
+         QStringLiteral("Det finns en gammal kopia av uppdateringsfilen %1 som programmet ej lyckas radera.").arg(blocked)},
+        {vendor.Url(QStringLiteral("ny.deb")), {},
          [&] {
              QDir(blocked).removeRecursively();
              place.DownloadsFolder = home.filePath(QStringLiteral("finns-inte"));
          },
-         QStringLiteral("meddelande: Kunde ej spara uppdateringsfilen: %1").arg(home.filePath(QStringLiteral("finns-inte/ny.pkg")))},
+         QStringLiteral("Kunde ej spara uppdateringsfilen: %1").arg(home.filePath(QStringLiteral("finns-inte/ny.deb")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         c.prepare();
-        vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616"), {}, c.installer));
+        vendor.Serve(QStringLiteral("pelkor.txt"),
+                     ControlFile(QStringLiteral("0615"), QStringLiteral("0616"), {}, c.installer, c.sha256));
+        vendor.Server().ClearCalls();
         downloadNewVersion = true;
         EXPECT_EQ(Run(), StartupOutcome::Ended);
-        EXPECT_EQ(ask.asked.value(1), c.message);
+        EXPECT_EQ(ask.asked.value(1), QStringLiteral("meddelande: ") + c.message);
+        EXPECT_EQ(log.lines, QStringList{c.message}) << "the reason stays in the log";
         EXPECT_TRUE(opened.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(QDir(place.DownloadsFolder).filePath(QStringLiteral("pelkorloader.desktop"))));
     }
+    EXPECT_TRUE(vendor.CallsTo(QStringLiteral("/pelkorloader.desktop")).isEmpty()) << "a launcher is not even fetched";
+}
+
+// The name comes from the server: one that starts with ":" is still a file in the downloads folder.
+TEST_F(StartupChecksTest, AnInstallerNameStartingWithAColonIsSavedAsAFile)
+{
+    vendor.Serve(QStringLiteral(":ny.deb"), "installationsfil");
+    vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616"), {},
+                                                           vendor.Url(QStringLiteral("%3Any.deb"))));
+    downloadNewVersion = true;
+    EXPECT_EQ(Run(), StartupOutcome::Ended);
+    const QString saved = place.DownloadsFolder + QStringLiteral("/:ny.deb");
+    EXPECT_EQ(opened, QStringList{saved}) << qPrintable(ask.asked.join(QLatin1Char('\n')));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("installationsfil"));
 }
 
 TEST(InstallerFileName, OnlyAPlainLastPartNamesTheFile)
@@ -233,6 +281,36 @@ TEST(InstallerFileName, OnlyAPlainLastPartNamesTheFile)
     EXPECT_EQ(InstallerFileName(QStringLiteral("https://h/PelkorLoader.pkg?v=2")), QStringLiteral("PelkorLoader.pkg"));
     for (const char* address : {"https://h/", "https://h", "https://h/a/..", "https://h/a%2F..", "https://h/.."})
         EXPECT_EQ(InstallerFileName(QString::fromLatin1(address)), QString()) << address;
+}
+
+TEST(InstallerAddress, OnlyPackagesAndArchivesOverHttpsFromTheVendorsHosts)
+{
+    const QStringList hosts = {QStringLiteral("vendor.example"), QStringLiteral("files.vendor.example")};
+    const struct {
+        const char* address;
+        bool taken;
+    } cases[] = {
+        {"https://vendor.example/PelkorLoader-6.22_amd64.deb", true},
+        {"https://VENDOR.example:8443/dl/PelkorLoader-6.22.x86_64.RPM", true},
+        {"https://files.vendor.example/PelkorLoader-6.22.tar.gz", true}, // the installation's UpdateHost
+        {"https://vendor.example/PelkorLoader.flatpakref", true},
+        {"https://vendor.example/PelkorLoader-6.22.zip", true},
+        {"http://vendor.example/PelkorLoader-6.22.deb", false},
+        {"ftp://vendor.example/PelkorLoader-6.22.deb", false},
+        {"https://evil.example/PelkorLoader-6.22.deb", false},
+        {"https://vendor.example.evil.example/PelkorLoader-6.22.deb", false},
+        {"https://user:pw@vendor.example/PelkorLoader-6.22.deb", false},
+        {"https://vendor.example/pelkorloader.desktop", false},
+        {"https://vendor.example/PelkorLoader.AppImage", false},
+        {"https://vendor.example/install.sh", false},
+        {"https://vendor.example/PelkorLoader.deb.desktop", false},
+        {"https://vendor.example/.deb", false},
+        {"https://vendor.example/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstallerAddressRefusal(QString::fromLatin1(c.address), hosts).isEmpty(), c.taken) << c.address;
+    EXPECT_FALSE(InstallerAddressRefusal(QStringLiteral("https://vendor.example/a.deb"), {QString()}).isEmpty())
+        << "no host named, none taken";
 }
 
 } // namespace

@@ -9,14 +9,18 @@
 #include "app/UserSettings.h"
 #include "records/Pic32.h"
 #include "database/RecordConversions.h"
+#include "flash/DeviceBackup.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -35,13 +39,7 @@ class VigilnavUpdate : public ::testing::Test {
 public:
     VigilnavUpdate()
     {
-        dev.emplace(devicesim::EmulatorOptions{.family = devicesim::Family::Vigilnav}, vendor.Installation());
-        devicesim::ApplyProfile(dev->emulator, {});
-        TVigilPelkor& ab = *dev->device;
-        ab.WebServer = vendor.Server().WebServer();
-        ab.Http = &http;
-        ab.ftp = &ftp;
-        ab.SetReporting(&log);
+        UseDevice({.family = devicesim::Family::Vigilnav}, {});
         settings.emplace(home.filePath(QStringLiteral("PelkorLoader.ini")));
         dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
@@ -76,6 +74,17 @@ public:
         ask.personal = {true, PersonalCamsKeep::Keep, PersonalCamsExport::DontSave, 0};
     }
     ~VigilnavUpdate() override { qputenv("XDG_DATA_HOME", dataHome); }
+
+    void UseDevice(const devicesim::EmulatorOptions& options, const devicesim::DeviceProfile& profile)
+    {
+        dev.emplace(options, vendor.Installation());
+        devicesim::ApplyProfile(dev->emulator, profile);
+        TVigilPelkor& ab = *dev->device;
+        ab.WebServer = vendor.Server().WebServer();
+        ab.Http = &http;
+        ab.ftp = &ftp;
+        ab.SetReporting(&log);
+    }
 
     bool Run()
     {
@@ -144,4 +153,72 @@ TEST_F(VigilnavUpdate, ACorruptCoordinateEndsTheWorkAndTheDeviceIsReleased)
     EXPECT_THROW(Run(), Pic32Error);
     EXPECT_FALSE(dev->device->IsConnected);
     EXPECT_TRUE(ask.asked.isEmpty());
+}
+
+// A header naming a memory type the model does not have: nothing is written before the owner
+// agrees to replace the database, and then only after the device's memory has been copied.
+TEST_F(VigilnavUpdate, AHeaderOfTheWrongMemoryTypeIsRenewedOnlyOnceTheOwnerAgrees)
+{
+    device.MemoryType = 2;
+    dev->emulator.WithState([&](devicesim::DeviceState& s) {
+        std::memcpy(devicesim::Flash(s).bytes.data(), &device, sizeof device);
+        s.received.clear();
+    });
+    const std::vector<uint8_t> before = Flash(16 + 120 * 10);
+    auto written = [&] {
+        return dev->emulator.WithState([](devicesim::DeviceState& s) {
+            return std::any_of(s.received.begin(), s.received.end(), [](const auto& c) { return c[0] == 'G'; });
+        });
+    };
+
+    ask.yesNo = {false};
+    EXPECT_FALSE(Run());
+    EXPECT_FALSE(written());
+    EXPECT_EQ(Flash(before.size()), before);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Egna kamerapositioner kan inte läsas: enhetens minnestyp är okänd")));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Operationen avbruten"));
+
+    ask = {};
+    ask.yesNo = {true};
+    ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+    const QStringList copies = QDir(home.filePath(QStringLiteral("data/pelkorloader")))
+                                   .entryList({QStringLiteral("enhetens-minne-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile file(home.filePath(QStringLiteral("data/pelkorloader/") + copies[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    DeviceBackup copy;
+    QString error;
+    ASSERT_TRUE(DecodeDeviceBackup(file.readAll(), copy, error)) << qPrintable(error);
+    EXPECT_EQ(copy.Flash.left(16), QByteArray(reinterpret_cast<const char*>(before.data()), 16)) << "the header as it was";
+
+    CFG header;
+    const std::vector<uint8_t> after = Flash(16);
+    std::memcpy(&header, after.data(), sizeof header);
+    EXPECT_EQ(header.MemoryType, 5);
+    EXPECT_EQ(header.MaxPos, 20) << "the database's positions, none kept from a header that described none";
+}
+
+// An old unit whose header names no memory type has no known flash size: once the owner agrees,
+// the memory test finds the type and writes it, and the next update can use it.
+TEST_F(VigilnavUpdate, AnOldUnitOfUnknownMemoryTypeLearnsItOnceTheOwnerAgrees)
+{
+    devicesim::DeviceProfile model1;
+    model1.verHi = 0;
+    model1.verLo = 9;
+    model1.ftdiFlashPages = 2048;
+    UseDevice({.family = devicesim::Family::Vigilnav, .adapter = devicesim::AdapterKind::Ftdi}, model1);
+    device.MemoryType = 0;
+    dev->emulator.WithState([&](devicesim::DeviceState& s) {
+        std::memcpy(devicesim::Flash(s).bytes.data(), &device, sizeof device);
+    });
+
+    ask.yesNo = {true};
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Enhetens minnestyp är nu bestämd, starta uppdateringen igen."))
+        << qPrintable(log.lines.join(QLatin1Char('\n')));
+    CFG header;
+    const std::vector<uint8_t> after = Flash(16);
+    std::memcpy(&header, after.data(), sizeof header);
+    EXPECT_EQ(header.MemoryType, 2) << "a 64 KiB part that does not wrap";
+    EXPECT_EQ(header.MaxPos, 0);
 }

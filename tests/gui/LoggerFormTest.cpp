@@ -113,6 +113,10 @@ void LoggerFormTest::copiesAndSavesTheTrips()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().count("\r\n"), 4);
+    // Where the owner has driven is the owner's alone.
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                   | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
 }
 
 void LoggerFormTest::listAndDeleteButtons()

@@ -164,3 +164,26 @@ TEST(HttpLimits, ALoginAskedForOverPlainHttpIsRefusedWithTheReason)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_FALSE(requests[0].toLower().contains("authorization:"));
 }
+
+// A server that sends a byte now and then never stalls, but the request still ends at its
+// deadline; a large download may be given a longer one.
+TEST(HttpLimits, ATrickleThatNeverStallsEndsAtTheDeadline)
+{
+    PlainHttpServer trickle([](int connection) {
+        if (!PlainHttpServer::Send(connection, "HTTP/1.1 200 OK\r\nContent-Length: 25\r\n\r\n"))
+            return;
+        for (int i = 0; i < 25 && PlainHttpServer::Send(connection, "x"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    NetOptions options;
+    options.StallTimeoutMs = 60000;
+    options.DeadlineMs = 200;
+    THttpClient http(options);
+    try {
+        http.Get(trickle.Url(QStringLiteral("pelkor.txt")));
+        ADD_FAILURE() << "no error";
+    } catch (const ETransferTooSlow& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("inom 0.2 s"))) << e.what();
+    }
+    EXPECT_EQ(http.Get(trickle.Url(QStringLiteral("Norden.zip")), DefaultMaxBodyBytes, 30000), QByteArray(25, 'x'));
+}

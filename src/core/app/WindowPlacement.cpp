@@ -1,5 +1,28 @@
 #include "app/WindowPlacement.h"
 
+#include <algorithm>
+
+namespace {
+
+// Far beyond any arrangement of displays, and far enough from the integer limits that edges
+// and areas computed from such values cannot overflow.
+constexpr int LargestCoordinate = 1 << 24;
+
+int Clamped(int value, int lowest)
+{
+    return std::clamp(value, lowest, LargestCoordinate);
+}
+
+} // namespace
+
+QRect SavedWindowRect(const UserSettings::WindowPos& saved, const QRect& current, int minHeight)
+{
+    const int top = Clamped(saved.Top.value_or(current.top()), -LargestCoordinate);
+    const int left = Clamped(saved.Left.value_or(current.left()), -LargestCoordinate);
+    const int height = Clamped(saved.Height.value_or(current.height()), minHeight);
+    return {left, top, current.width(), height};
+}
+
 QRect FitIntoWorkArea(QRect window, const QRect& workArea)
 {
     if (workArea.height() < window.height())

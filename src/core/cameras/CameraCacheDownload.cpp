@@ -15,7 +15,8 @@ bool DownloadCameraCache(TVigilPelkor& ab, CameraCache& cache)
     // The camera file's archive keeps the file's own extension in its name.
     QByteArray archive;
     try {
-        archive = ab.Http->Get(ab.WebServer + QStringLiteral("quibbel/Vigilnav.OUT.zip"));
+        archive = ab.Http->Get(ab.WebServer + QStringLiteral("quibbel/Vigilnav.OUT.zip"), DefaultMaxBodyBytes,
+                               ab.Http->Options.ArchiveDeadlineMs);
     } catch (const std::exception& e) {
         cache.ErrorString = QString::fromStdString(e.what());
         return false;

@@ -47,7 +47,23 @@ void ResetVigilnavConfig(CFG& config, int32_t model)
     config.LoadedWithVer = 22;
 }
 
+// Models 0 and 1 have one of two parts (types 1 and 2), model 3 always type 5; model 2's header
+// is taken as it stands.
+bool MemoryTypeFitsModel(uint8_t type, int32_t model)
+{
+    if (model == 0 || model == 1)
+        return type == 1 || type == 2;
+    if (model == 3)
+        return type == 5;
+    return true;
+}
+
 } // namespace
+
+QString UnknownMemoryTypeLine()
+{
+    return QStringLiteral("Egna kamerapositioner kan inte läsas: enhetens minnestyp är okänd");
+}
 
 bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom)
 {
@@ -56,6 +72,7 @@ bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const u
     PersonalCamListUsed = false;
     NumPC = 0;
     NumBadPC = 0;
+    VigilnavMemoryTypeUnknown = false;
     const bool fromDevice = source == 0;
 
     if (IsPelkor) {
@@ -94,8 +111,10 @@ bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const u
         if (fromDevice) {
             if (!ReadFlash(0, sizeof(CFG), reinterpret_cast<uint8_t*>(&Vigilnav_Config)))
                 return false;
-            if (!CheckVigilnavMemoryType())
+            if (!MemoryTypeFitsModel(Vigilnav_Config.MemoryType, IsModel)) {
+                VigilnavMemoryTypeUnknown = true;
                 return false;
+            }
         } else {
             std::copy_n(flash, sizeof(CFG), reinterpret_cast<uint8_t*>(&Vigilnav_Config));
         }
@@ -130,39 +149,34 @@ bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const u
     return false;
 }
 
-bool TVigilPelkor::CheckVigilnavMemoryType()
+bool TVigilPelkor::ResetVigilnavHeader()
 {
     CFG& config = Vigilnav_Config;
+    bool written = true;
     if (IsModel == 0 || IsModel == 1) {
-        if (config.MemoryType == 1 || config.MemoryType == 2)
-            return true;
-        // The header says nothing usable: find out which part is fitted by writing two marked
-        // blocks 32 KiB apart and reading the lower one back.
         pagesize = ProbeSize;
         HideVisual();
-        const std::array<uint8_t, ProbeSize> low = [] { std::array<uint8_t, ProbeSize> a; a.fill(0x55); return a; }();
-        const std::array<uint8_t, ProbeSize> high = [] { std::array<uint8_t, ProbeSize> a; a.fill(0xAA); return a; }();
+        std::array<uint8_t, ProbeSize> low{};
+        std::array<uint8_t, ProbeSize> high{};
         std::array<uint8_t, ProbeSize> back{};
-        ProgramFlash(ProbeLow, ProbeSize, low.data(), false);
-        ProgramFlash(ProbeHigh, ProbeSize, high.data(), false);
-        ReadFlash(ProbeLow, ProbeSize, back.data());
+        low.fill(0x55);
+        high.fill(0xAA);
+        written = ProgramFlash(ProbeLow, ProbeSize, low.data(), false)
+            && ProgramFlash(ProbeHigh, ProbeSize, high.data(), false) && ReadFlash(ProbeLow, ProbeSize, back.data());
         RestoreVisual();
+        if (!written)
+            return false;
         if (back == low)
             config.MemoryType = 2;
         else if (back == high)
             config.MemoryType = 1;
     } else if (IsModel == 3) {
-        if (config.MemoryType == 5)
-            return true;
         config.MemoryType = 5;
-    } else {
-        return true;
     }
-    // The header was not this device's: start it afresh. Whatever positions the flash held are
-    // no longer described by it.
+    // Whatever positions the flash held are no longer described by the new header.
     ResetVigilnavConfig(config, IsModel);
     HideVisual();
-    ProgramFlash(0, sizeof(CFG), reinterpret_cast<const uint8_t*>(&config), false);
+    written = ProgramFlash(0, sizeof(CFG), reinterpret_cast<const uint8_t*>(&config), false);
     RestoreVisual();
-    return false;
+    return written;
 }

@@ -44,6 +44,8 @@ QHash<QString, QString> readIni(const QString& path)
     return values;
 }
 
+constexpr int MaxDeadlineSeconds = 24 * 60 * 60;
+
 } // namespace
 
 QString InstallationSettings::Locate(const QString& explicitPath)
@@ -91,6 +93,11 @@ InstallationSettings InstallationSettings::FromFile(const QString& path)
         const int v = ini.value(QLatin1String(key)).toInt(&ok);
         return ok ? v : fallback;
     };
+    // A deadline of no time, or of more than a day, is no deadline anyone meant.
+    auto seconds = [&number](const char* key, int fallback) {
+        const int v = number(key, fallback);
+        return v >= 1 && v <= MaxDeadlineSeconds ? v : fallback;
+    };
     s.WebServer = text("Server/WebServer", s.WebServer);
     s.RestProtocol = text("Server/RestProtocol", s.RestProtocol);
     s.RestHost = text("Server/RestHost", s.RestHost);
@@ -99,6 +106,9 @@ InstallationSettings InstallationSettings::FromFile(const QString& path)
     s.RestUser = text("Server/RestUser", s.RestUser);
     s.RestPassword = text("Server/RestPassword", s.RestPassword);
     s.CaFile = text("Server/CaFile", s.CaFile);
+    s.RequestDeadlineSeconds = seconds("Server/RequestDeadline", s.RequestDeadlineSeconds);
+    s.ArchiveDeadlineSeconds = seconds("Server/ArchiveDeadline", s.ArchiveDeadlineSeconds);
+    s.UpdateHost = text("Server/UpdateHost", s.UpdateHost);
     s.PelkorUser = text("Folders/PelkorUser", s.PelkorUser);
     s.PelkorPassword = text("Folders/PelkorPassword", s.PelkorPassword);
     s.QuibbelUser = text("Folders/QuibbelUser", s.QuibbelUser);

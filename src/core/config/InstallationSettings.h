@@ -18,6 +18,11 @@ struct InstallationSettings {
     QString RestUser;
     QString RestPassword;
     QString CaFile;
+    // How long one request, and one database archive or installer download, may take in all.
+    int RequestDeadlineSeconds = 120;
+    int ArchiveDeadlineSeconds = 1800;
+    // Where the program's new version may come from besides the web server's own host.
+    QString UpdateHost;
     // [Folders]
     QString PelkorUser;
     QString PelkorPassword;

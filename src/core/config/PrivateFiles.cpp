@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +33,29 @@ QString TempRoot()
             return folder;
     }
     return QStringLiteral("/tmp");
+}
+
+// The folders TempFolder made, removed with what they hold when the program ends, by the process
+// that made each (a forked child that exits leaves its parent's alone).
+struct MadeFolders {
+    struct Folder {
+        QString Path;
+        pid_t Maker = 0;
+    };
+    ~MadeFolders()
+    {
+        for (const Folder& folder : std::as_const(ByRoot))
+            if (folder.Maker == ::getpid())
+                QDir(folder.Path).removeRecursively();
+    }
+    std::mutex Lock;
+    QMap<QString, Folder> ByRoot;
+};
+
+MadeFolders& Made()
+{
+    static MadeFolders made;
+    return made;
 }
 
 } // namespace
@@ -57,28 +84,43 @@ bool MakeOwnerOnlyFolder(const QString& path, QString& error)
 QString TempFolder(QString& error)
 {
     // One folder per temporary root, so a changed TMP (as in the tests) gets its own.
-    static std::mutex lock;
-    static QMap<QString, QString> made;
-    const std::lock_guard guard(lock);
+    MadeFolders& made = Made();
+    const std::lock_guard guard(made.Lock);
     const QString root = TempRoot();
-    if (const auto found = made.constFind(root); found != made.cend() && QFileInfo(*found).isDir())
-        return *found;
+    if (const auto found = made.ByRoot.constFind(root); found != made.ByRoot.cend() && QFileInfo(found->Path).isDir())
+        return found->Path;
     QByteArray pattern = QFile::encodeName(QDir(root).filePath(QStringLiteral("pelkorloader-XXXXXX")));
     if (::mkdtemp(pattern.data()) == nullptr) {
         error = QStringLiteral("Kan inte skapa en tillfällig mapp i %1").arg(root);
         return {};
     }
     const QString folder = QFile::decodeName(pattern);
-    made.insert(root, folder);
+    made.ByRoot.insert(root, {folder, ::getpid()});
     return folder;
 }
 
 bool Write(const QString& path, const QByteArray& data, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnlyFile) || file.write(data) != data.size()
-        || !file.commit()) {
-        error = QStringLiteral("Kan inte skriva %1: %2").arg(path, file.errorString());
+    // Written beside its place in a file that is owner-only from its creation, and renamed into
+    // place only when complete: the data is never readable by others, not even for a moment,
+    // and a failed write leaves the old file as it was.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    const bool written = file.open() && file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        error = QStringLiteral("Kan inte skriva %1: %2").arg(path, reason);
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
+}
+
+bool OpenOwnerOnly(QFile& file, QIODevice::OpenMode mode, QString& error)
+{
+    // An existing file keeps its mode on open: it is made owner-only before anything is written.
+    if (!file.open(mode | QIODevice::WriteOnly, OwnerOnlyFile) || !file.setPermissions(OwnerOnlyFile)) {
+        error = QStringLiteral("Kan inte skriva %1: %2").arg(file.fileName(), file.errorString());
+        file.close();
         return false;
     }
     return true;

@@ -6,8 +6,6 @@
 #include "device/VigilnavPelkor.h"
 #include "net/HttpClient.h"
 
-#include <QLocale>
-
 #include <cstring>
 #include <exception>
 
@@ -23,7 +21,7 @@ constexpr qint64 MaxArchiveBytes = qint64{MaxUnpackedMemberSize} + 1024 * 1024;
 bool Fetch(THttpClient& http, const QString& url, QByteArray& archive, QString& error)
 {
     try {
-        archive = http.Get(url, MaxArchiveBytes);
+        archive = http.Get(url, MaxArchiveBytes, http.Options.ArchiveDeadlineMs);
         return true;
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
@@ -87,45 +85,12 @@ bool TVigilPelkor::DownloadDatabaseList(bool Download, uint64_t serial)
         ShowMemo(ErrorString);
         return false;
     }
-    entry.Filesize = static_cast<uint32_t>(archive.size());
-
-    std::vector<uint8_t> records;
-    {
-        ZipArchive zip;
-        if (!zip.Open(archive)) {
-            ErrorString = zip.ErrorString;
-            return false;
-        }
-        if (zip.Count() < 1) {
-            ErrorString = QStringLiteral("Arkivet är tomt");
-            return false;
-        }
-        if (!MemberDate(zip.Member(0), entry.FileDate, ErrorString))
-            return false;
-        if (!zip.Extract(0, records)) {
-            ErrorString = zip.ErrorString;
-            return false;
-        }
-    }
-    archive.clear();
-    entry.Description = QStringLiteral("Vigilnav databas daterad ") + QLocale().toString(entry.FileDate, QLocale::ShortFormat);
-
-    entry.buffer.assign(DatabaseBufferSize, 0);
-    int32_t count = 0;
-    try {
-        count = BuildVigilnavImage(records.data(), static_cast<uint32_t>(records.size()), flashsize, entry.buffer.data(),
-                                   static_cast<uint32_t>(entry.buffer.size()));
-    } catch (const std::exception& e) {
-        // A position the device could not read: the whole database is refused, with the reason.
-        ErrorString = QString::fromStdString(e.what());
-        ShowMemo(ErrorString);
+    if (!VigilnavDatabaseFromArchive(archive, flashsize, entry, ErrorString)) {
+        // A position the device could not read refuses the whole database: the owner is told why.
+        if (!ErrorString.isEmpty())
+            ShowMemo(ErrorString);
         return false;
     }
-    if (count < 0)
-        return false;
-    entry.TopAddress = VigilnavHeaderSize + VigilnavRecordSize * static_cast<uint32_t>(count);
-    entry.memsize = VigilnavImageMemsize;
-    entry.Downloaded = true;
     DatabaseList.push_back(std::move(entry));
     DatabaseListUsed = true;
     NumDB = 1;

@@ -1,8 +1,13 @@
 #include "database/VigilnavImage.h"
 
+#include "database/ZipArchive.h"
 #include "records/PositionRecords.h"
 
+#include <QLocale>
+
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace {
 
@@ -58,4 +63,52 @@ int32_t BuildVigilnavImage(const uint8_t* records, uint32_t length, uint32_t fla
     header.LoadedWithVer = 22;
     std::memcpy(image, &header, sizeof header);
     return count;
+}
+
+bool VigilnavDatabaseFromArchive(const QByteArray& archive, uint32_t flashsize, DatabaseListStruct& entry, QString& error)
+{
+    entry.Filesize = static_cast<uint32_t>(archive.size());
+    std::vector<uint8_t> records;
+    {
+        ZipArchive zip;
+        if (!zip.Open(archive)) {
+            error = zip.ErrorString;
+            return false;
+        }
+        if (zip.Count() < 1) {
+            error = QStringLiteral("Arkivet är tomt");
+            return false;
+        }
+        try {
+            entry.FileDate = ZipFileDateToDateTime(zip.Member(0).DosDateTime);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+            return false;
+        }
+        if (!zip.Extract(0, records)) {
+            error = zip.ErrorString;
+            return false;
+        }
+    }
+    entry.Description = QStringLiteral("Vigilnav databas daterad ") + QLocale().toString(entry.FileDate, QLocale::ShortFormat);
+
+    entry.buffer.assign(DatabaseBufferSize, 0);
+    int32_t count = 0;
+    try {
+        count = BuildVigilnavImage(records.data(), static_cast<uint32_t>(records.size()), flashsize, entry.buffer.data(),
+                                   static_cast<uint32_t>(entry.buffer.size()));
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+        entry.buffer = {};
+        return false;
+    }
+    if (count < 0) {
+        error = QStringLiteral("Databasen får inte plats i enhetens minne");
+        entry.buffer = {};
+        return false;
+    }
+    entry.TopAddress = VigilnavHeaderSize + VigilnavRecordSize * static_cast<uint32_t>(count);
+    entry.memsize = VigilnavImageMemsize;
+    entry.Downloaded = true;
+    return true;
 }

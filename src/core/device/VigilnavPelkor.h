@@ -386,19 +386,20 @@ public:
     CFG Vigilnav_Config{};
 
     // Source 0 reads the device; 1 takes the whole flash from flash (address = offset) and the
-    // settings memory from eeprom.
+    // settings memory from eeprom. Reading never writes: a Vigilnav header whose memory type does
+    // not fit the model makes it false with VigilnavMemoryTypeUnknown set.
     bool GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom);
+    // Set by GetPersonalCams: the header read from the device names no memory type its model has.
+    bool VigilnavMemoryTypeUnknown = false;
+    // Only once the owner has agreed to write: finds the memory type (models 0 and 1 by writing
+    // two marked blocks, model 3 always has type 5) and writes the header afresh without
+    // positions. False, with ErrorString, when a write fails.
+    bool ResetVigilnavHeader();
     // The active entries as 330-byte records one after the other; false when there is none.
     bool PersonalCamToStream(QByteArray& Stream);
     // Every entry as a placemark with a direction arrow, written to Filename (replaced).
     bool PersonalCamToKML(const QString& Filename);
 
-private:
-    // Models 0 and 1 find their memory type by a write test, model 3 must say 5; a header that
-    // was wrong is reset and written back, and the result is then false.
-    bool CheckVigilnavMemoryType();
-
-public:
     // ---- end of database ----
 
     // ---- GNSS receiver and WiFi module pass-through (device/Gnss*.cpp) ----

@@ -23,6 +23,15 @@ void Fill(FirmwareListStruct& entry, const QByteArray& file, qsizetype length)
     std::copy_n(reinterpret_cast<const uint8_t*>(file.constData()), std::min(length, file.size()), entry.buffer.begin());
 }
 
+// The first MaxFirmwareEntries of listed, saying so when the server listed more.
+int32_t Capped(TVigilPelkor& device, qsizetype listed)
+{
+    if (listed <= MaxFirmwareEntries)
+        return int32_t(listed);
+    device.ShowMemo(QStringLiteral("Servern listar %1 firmwarefiler, de första %2 visas").arg(listed).arg(MaxFirmwareEntries));
+    return MaxFirmwareEntries;
+}
+
 QString VersionText(const FirmwareLine& line)
 {
     return QStringLiteral("%1.%2").arg(line.VerHi).arg(line.VerLo);
@@ -95,7 +104,7 @@ bool TVigilPelkor::DownloadPelkorFirmwareList()
         ShowMemo(QStringLiteral("Kunde inte ladda hem en lista på tillgängliga firmwares"));
         return false;
     }
-    NumFW = int32_t(names.size());
+    NumFW = Capped(*this, names.size());
     if (NumFW == 0)
         return true;
 
@@ -147,18 +156,19 @@ bool TVigilPelkor::DownloadVigilnavFirmwareList()
         else if (ser != 0 && line.Serial == ser)
             personal.push_back(line);
     }
-    NumFW = int32_t(personal.size() + general.size());
+    NumFW = Capped(*this, qsizetype(personal.size() + general.size()));
     if (NumFW == 0)
         return false;
 
     // Builds made for this one device are offered first.
-    FirmwareList.assign(size_t(NumFW), FirmwareListStruct{});
+    FirmwareList.clear();
+    FirmwareList.reserve(size_t(NumFW));
     FirmwareListUsed = true;
-    size_t next = 0;
     for (const FirmwareLine& line : personal)
-        FirmwareList[next++] = {line.Filename, QStringLiteral("Beställd uppdatering till Vigilnav, Firmware ") + VersionText(line), true, {}};
+        FirmwareList.push_back({line.Filename, QStringLiteral("Beställd uppdatering till Vigilnav, Firmware ") + VersionText(line), true, {}});
     for (const FirmwareLine& line : general)
-        FirmwareList[next++] = {line.Filename, QStringLiteral("Vigilnav Firmware ") + VersionText(line), false, {}};
+        FirmwareList.push_back({line.Filename, QStringLiteral("Vigilnav Firmware ") + VersionText(line), false, {}});
+    FirmwareList.resize(size_t(NumFW));
 
     for (FirmwareListStruct& entry : FirmwareList) {
         QByteArray file;

@@ -71,5 +71,7 @@ bool VigilnavFirmwareGood(const uint8_t* file, uint8_t hardware, uint64_t serial
 
 uint32_t FirmwareBackupLength(uint32_t imageLength, uint16_t pagesize)
 {
+    if (pagesize == 0)
+        return 0;
     return (imageLength / pagesize + 1) * pagesize;
 }

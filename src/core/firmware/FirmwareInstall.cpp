@@ -37,6 +37,11 @@ bool TVigilPelkor::InstallFirmware(int32_t StringIndex)
     FirmwareListStruct& entry = FirmwareList[size_t(StringIndex)];
     if (entry.buffer.size() < FirmwareBufferSize)
         return false;
+    // The flash start is saved in whole pages: without a page size there is no copy to undo with.
+    if (FirmwareBackupLength(FirmwareBufferSize, pagesize) == 0) {
+        ShowMemo(QStringLiteral("Flashminnets sidstorlek är okänd, firmware kan inte installeras"));
+        return false;
+    }
     if (IsPelkor)
         return InstallPelkorFirmware(entry);
     if (IsVigilnav)

@@ -153,12 +153,14 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
 {
     if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
         Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+        if (ab.VigilnavMemoryTypeUnknown)
+            Sink.Log(UnknownMemoryTypeLine());
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
                           MessageKind::Warning, false)) {
             Sink.Log(QStringLiteral("Operationen avbruten"));
             return false;
         }
-        return SaveMemoryCopy(serial);
+        return ab.VigilnavMemoryTypeUnknown ? RenewVigilnavHeader(serial) : SaveMemoryCopy(serial);
     }
     if (ab.NumPC == 0)
         return true;
@@ -216,6 +218,25 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
     }
     BackupPath = path;
     Sink.Log(QStringLiteral("Kopia av enhetens minne sparad i: ") + path);
+    return true;
+}
+
+// The owner has agreed to replace what the device holds: the header is written afresh with the
+// memory type found, after the copy of the memory where its size is known. An old unit whose
+// header named no memory type has no known size until it is attached again with the new one.
+bool DatabaseUpdateFlow::RenewVigilnavHeader(uint64_t serial)
+{
+    if (ab.flashsize != 0 && !SaveMemoryCopy(serial))
+        return false;
+    if (!ab.ResetVigilnavHeader()) {
+        Sink.Log(ab.ErrorString);
+        Sink.Log(QStringLiteral("Databasuppdatering misslyckades."));
+        return false;
+    }
+    if (ab.flashsize == 0) {
+        Sink.Log(QStringLiteral("Enhetens minnestyp är nu bestämd, starta uppdateringen igen."));
+        return false;
+    }
     return true;
 }
 

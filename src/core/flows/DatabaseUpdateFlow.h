@@ -41,6 +41,7 @@ private:
     bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
     bool BackUpPersonalCams(uint64_t serial);
     bool SaveMemoryCopy(uint64_t serial);
+    bool RenewVigilnavHeader(uint64_t serial);
     bool ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo);
     bool UploadPersonalCams(uint64_t serial, const QByteArray& stream);
 

@@ -1,5 +1,6 @@
 #include "flows/InformationFlow.h"
 
+#include "cameras/PersonalCams.h"
 #include "database/DisplayCam.h"
 #include "database/RecordConversions.h"
 #include "device/VigilnavPelkor.h"
@@ -65,8 +66,14 @@ void VigilnavFactsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutStyle& 
 
 bool PersonalPositionsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutStyle& style)
 {
-    if (!ab.GetPersonalCams(0, nullptr, nullptr))
+    if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
+        // A header the readout cannot use is reported, never repaired: reading writes nothing.
+        if (ab.VigilnavMemoryTypeUnknown) {
+            log.Log(UnknownMemoryTypeLine());
+            return true;
+        }
         return Fail(log, QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+    }
     PersonalPositionFacts facts;
     for (int i = 0; i < ab.NumPC; ++i)
         facts.positions << DisplayCam(FileRecordToKameraPos(ab.PersonalCamList[size_t(i)]), style.locale);

@@ -1,6 +1,7 @@
 #include "flows/KmlExportFlow.h"
 
 #include "seams/ReportSink.h"
+#include "cameras/PersonalCams.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/DeviceFrame.h"
 
@@ -13,7 +14,8 @@ bool ReadAndWrite(TVigilPelkor& ab, ReportSink& log, const QString& filename)
         return false;
     }
     if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
-        log.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+        log.Log(ab.VigilnavMemoryTypeUnknown ? UnknownMemoryTypeLine()
+                                             : QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
         return false;
     }
     log.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));

@@ -2,15 +2,21 @@
 
 #include "net/HttpClient.h"
 #include "seams/Interaction.h"
+#include "seams/ReportSink.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -32,6 +38,18 @@ private:
     ProgressEvent saved;
 };
 
+// What the desktop installs when it is opened: packages and archives. A program, a script or a
+// launcher (".desktop") would be run by the opener, so none of those is ever handed to it.
+bool IsInstallableType(const QString& name)
+{
+    static const char* const suffixes[] = {".deb",    ".rpm",     ".flatpak",  ".flatpakref", ".snap", ".zip",
+                                           ".tar.gz", ".tgz",     ".tar.xz",   ".txz",        ".tar.bz2",
+                                           ".tar.zst"};
+    return std::any_of(std::begin(suffixes), std::end(suffixes), [&name](const char* suffix) {
+        return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive) && name.size() > qsizetype(std::strlen(suffix));
+    });
+}
+
 } // namespace
 
 NewVersionPlace NewVersionPlace::Desktop()
@@ -51,39 +69,74 @@ QString InstallerFileName(const QString& address)
     return name;
 }
 
-void DownloadNewVersion(THttpClient& http, const QString& address, const NewVersionPlace& place, Interaction& ask,
-                        const std::function<void(qint64, qint64)>& progress)
+QString InstallerAddressRefusal(const QString& address, const QStringList& hosts)
 {
-    if (address.isEmpty()) {
-        ask.ShowMessage(QStringLiteral("Kan ej hämta uppdaterad version"), MessageKind::Error);
-        return;
-    }
+    const QUrl url(address);
+    const QString shown = url.toString(QUrl::RemoveUserInfo);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("adressen %1 är inte en https-adress").arg(shown);
+    if (!url.userInfo().isEmpty())
+        return QStringLiteral("adressen %1 innehåller inloggningsuppgifter").arg(shown);
+    const auto trusted = [&url](const QString& host) {
+        return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
+    };
+    if (std::none_of(hosts.begin(), hosts.end(), trusted))
+        return QStringLiteral("%1 är inte leverantörens server").arg(url.host());
     const QString name = InstallerFileName(address);
-    if (name.isEmpty()) {
-        ask.ShowMessage(QStringLiteral("Kan ej hämta uppdaterad version: adressen %1 saknar filnamn").arg(address),
-                        MessageKind::Error);
+    if (name.isEmpty())
+        return QStringLiteral("adressen %1 saknar filnamn").arg(shown);
+    if (!IsInstallableType(name))
+        return QStringLiteral("%1 är ingen installationsfil").arg(name);
+    return {};
+}
+
+void DownloadNewVersion(THttpClient& http, const NewVersionSource& source, const NewVersionPlace& place,
+                        Interaction& ask, ReportSink& log, const std::function<void(qint64, qint64)>& progress)
+{
+    const auto fail = [&](const QString& message) {
+        log.Log(message);
+        ask.ShowMessage(message, MessageKind::Error);
+    };
+    const QString cannotFetch = QStringLiteral("Kan ej hämta uppdaterad version");
+    if (source.Address.isEmpty()) {
+        fail(cannotFetch);
         return;
     }
-    const QString target = QDir(place.DownloadsFolder).filePath(name);
+    if (const QString refusal = InstallerAddressRefusal(source.Address, source.Hosts); !refusal.isEmpty()) {
+        fail(cannotFetch + QStringLiteral(": ") + refusal);
+        return;
+    }
+    const QString expected = source.Sha256.trimmed().toLower();
+    static const QRegularExpression sha256(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!expected.isEmpty() && !sha256.match(expected).hasMatch()) {
+        fail(cannotFetch + QStringLiteral(": kontrollsumman i styrfilen är ogiltig"));
+        return;
+    }
+    // Joined by hand: a name starting with ":" is a file name here, not one of Qt's resources.
+    const QString folder = place.DownloadsFolder.isEmpty() ? QDir::homePath() : place.DownloadsFolder;
+    const QString target = folder + QLatin1Char('/') + InstallerFileName(source.Address);
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        ask.ShowMessage(QStringLiteral("Det finns en gammal kopia av uppdateringsfilen %1 som programmet ej lyckas radera.")
-                            .arg(target),
-                        MessageKind::Error);
+        fail(QStringLiteral("Det finns en gammal kopia av uppdateringsfilen %1 som programmet ej lyckas radera.").arg(target));
         return;
     }
     QByteArray contents;
     try {
         const ProgressForOneDownload shown(http, progress);
-        contents = http.Get(address);
-    } catch (const std::exception&) {
-        ask.ShowMessage(QStringLiteral("Kan ej hämta uppdaterad version"), MessageKind::Error);
+        contents = http.Get(source.Address, LargestInstaller, http.Options.ArchiveDeadlineMs);
+    } catch (const std::exception& e) {
+        fail(cannotFetch + QStringLiteral(": ") + QString::fromStdString(e.what()));
+        return;
+    }
+    if (!expected.isEmpty()
+        && QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex() != expected.toLatin1()) {
+        fail(cannotFetch + QStringLiteral(": filen stämmer inte med kontrollsumman i styrfilen"));
         return;
     }
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.flush()) {
         file.close();
         QFile::remove(target);
-        ask.ShowMessage(QStringLiteral("Kunde ej spara uppdateringsfilen: %1").arg(target), MessageKind::Error);
+        fail(QStringLiteral("Kunde ej spara uppdateringsfilen: %1").arg(target));
         return;
     }
     file.close();

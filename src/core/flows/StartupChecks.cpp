@@ -9,6 +9,8 @@
 #include "seams/ReportSink.h"
 #include "common/LocaleFormat.h"
 
+#include <QUrl>
+
 #include <exception>
 
 namespace {
@@ -51,6 +53,8 @@ std::optional<ProgramVersionCheck> CheckProgramVersion(const TVigilPelkor& ab, i
     check.NewerExists = Below(ownMajor, ownMinor, *current);
     int line = 0;
     ab.FindInPelkorTxt(QStringLiteral("LATEST_MAC64_SOFT"), line, check.InstallerAddress);
+    line = 0;
+    ab.FindInPelkorTxt(QStringLiteral("LATEST_MAC64_SHA256"), line, check.InstallerSha256);
     return check;
 }
 
@@ -97,9 +101,11 @@ StartupOutcome StartupChecks::Run()
 
 StartupOutcome StartupChecks::OfferNewVersion(const ProgramVersionCheck& version)
 {
+    const NewVersionSource source{version.InstallerAddress, version.InstallerSha256,
+                                  {QUrl(Device.WebServer).host(), Device.Installation.UpdateHost}};
     const NewVersionDownload download = [&](const std::function<void(qint64, qint64)>& progress) {
         if (Device.Http != nullptr)
-            DownloadNewVersion(*Device.Http, version.InstallerAddress, Place, Ask, progress);
+            DownloadNewVersion(*Device.Http, source, Place, Ask, Log, progress);
     };
     const bool goOn = Ask.OfferNewVersion(version.UpdateRequired, version.InstallerAddress, download);
     if (version.UpdateRequired)

@@ -16,6 +16,7 @@ struct ProgramVersionCheck {
     bool UpdateRequired = false; // below "MIN_MAC_VER": nothing else may be done
     bool NewerExists = false;    // below "CURRENT_MAC_VER"
     QString InstallerAddress;    // "LATEST_MAC64_SOFT", empty when missing
+    QString InstallerSha256;     // "LATEST_MAC64_SHA256", empty when missing
 };
 
 // Nothing when either version key is missing or not two hex pairs.

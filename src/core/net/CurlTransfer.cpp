@@ -25,9 +25,10 @@ QString RedactedUrl(const QString& url)
     return parsed.toString(QUrl::RemoveUserInfo);
 }
 
-CurlTransfer::CurlTransfer(const NetOptions& options, qint64 progressIntervalMs)
+CurlTransfer::CurlTransfer(const NetOptions& options, qint64 progressIntervalMs, int deadlineMs)
     : FOptions(options)
     , FThrottle(progressIntervalMs)
+    , FDeadlineMs(deadlineMs)
 {
     EnsureCurlReady();
     FHandle = curl_easy_init();
@@ -76,6 +77,10 @@ int CurlTransfer::OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNo
     }
     if (!t->WithinSizeLimit(dlNow))
         return 1;
+    if (t->FSinceStart.elapsed() > t->FDeadlineMs) {
+        t->FTooSlow = true;
+        return 1;
+    }
     const curl_off_t moved = dlNow + ulNow;
     if (moved != t->FMoved) {
         t->FMoved = moved;
@@ -100,8 +105,10 @@ void CurlTransfer::Perform(const QString& url)
     FStalled = false;
     FCancelled = false;
     FTooLarge = false;
+    FTooSlow = false;
     FErrorText[0] = '\0';
     FSinceMovement.start();
+    FSinceStart.start();
     const CURLcode code = curl_easy_perform(FHandle);
     if (code != CURLE_OK)
         ThrowFailure(code, url);
@@ -115,6 +122,10 @@ void CurlTransfer::ThrowFailure(CURLcode code, const QString& url) const
         throw ETransferCancelled(QStringLiteral("Överföringen avbröts: %1").arg(where));
     if (FTooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw ETransferTooLarge(QStringLiteral("Filen är större än programmet kan använda (högst %1 byte): %2").arg(FSizeLimit).arg(where));
+    if (FTooSlow)
+        throw ETransferTooSlow(QStringLiteral("Servern blev inte klar i tid (inom %1 s): %2")
+                                   .arg(FDeadlineMs / 1000.0, 0, 'f', 1)
+                                   .arg(where));
     if (FStalled)
         throw ETransferStalled(QStringLiteral("Servern slutade svara (ingenting på %1 s): %2")
                                    .arg(FOptions.StallTimeoutMs / 1000.0, 0, 'f', 1)

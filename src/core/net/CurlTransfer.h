@@ -13,7 +13,8 @@
 // failures onto the ENetError types. Used by the HTTP and the FTP client only.
 class CurlTransfer {
 public:
-    CurlTransfer(const NetOptions& options, qint64 progressIntervalMs);
+    // The transfer ends with ETransferTooSlow once deadlineMs have passed since Perform began.
+    CurlTransfer(const NetOptions& options, qint64 progressIntervalMs, int deadlineMs);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -40,6 +41,9 @@ private:
     ProgressEvent FProgress;
     ProgressThrottle FThrottle;
     QElapsedTimer FSinceMovement;
+    QElapsedTimer FSinceStart;
+    int FDeadlineMs;
+    bool FTooSlow = false;
     curl_off_t FMoved = -1;
     bool FStalled = false;
     bool FCancelled = false;

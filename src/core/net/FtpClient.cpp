@@ -84,7 +84,7 @@ void TFtpClient::Connect()
             throw ENetError(QStringLiteral("Ingen FTP-server är angiven"));
         FUser = Username.toUtf8();
         FPassword = Password.toUtf8();
-        auto transfer = std::make_unique<CurlTransfer>(Options, WorkProgressIntervalMs);
+        auto transfer = std::make_unique<CurlTransfer>(Options, WorkProgressIntervalMs, Options.DeadlineMs);
         // Logging in and asking for nothing keeps the session open in the handle for the uploads.
         const QUrl url = AddressOf(QString());
         Prepare(*transfer, url.toEncoded());

@@ -70,7 +70,7 @@ void CheckAddress(const QString& url)
 Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const HttpRequest& request,
                  const QString& url, const std::optional<BasicCredentials>& credentials, long authScheme)
 {
-    CurlTransfer transfer(options, ReceiveProgressIntervalMs);
+    CurlTransfer transfer(options, ReceiveProgressIntervalMs, request.DeadlineMs > 0 ? request.DeadlineMs : options.DeadlineMs);
     transfer.SetProgress(progress);
     transfer.SetSizeLimit(request.MaxBodyBytes);
     CURL* h = transfer.Handle();
@@ -162,11 +162,12 @@ HttpResponse THttpClient::Execute(const HttpRequest& request)
     return Perform(Options, OnReceiveData, request, first.Response.Url, BasicCredentials{userName, password}, scheme).Response;
 }
 
-QByteArray THttpClient::Get(const QString& url, qint64 maxBytes)
+QByteArray THttpClient::Get(const QString& url, qint64 maxBytes, int deadlineMs)
 {
     HttpRequest request;
     request.Url = url;
     request.MaxBodyBytes = maxBytes;
+    request.DeadlineMs = deadlineMs;
     HttpResponse response = Execute(request);
     if (response.Status >= 400) {
         const QString where = RedactedUrl(response.Url);

@@ -39,6 +39,8 @@ struct HttpRequest {
     std::optional<BasicCredentials> Credentials;
     // A longer body ends the transfer with ETransferTooLarge.
     qint64 MaxBodyBytes = DefaultMaxBodyBytes;
+    // Not finished within this many milliseconds: ETransferTooSlow. 0: the client's DeadlineMs.
+    int DeadlineMs = 0;
 };
 
 struct HttpResponse {
@@ -64,9 +66,9 @@ public:
     // "PelkorLoader/<version>".
     static QByteArray UserAgent();
 
-    // GET into memory, at most maxBytes. Throws EHttpError for an error status, other ENetError
-    // types for transport failures.
-    QByteArray Get(const QString& url, qint64 maxBytes = DefaultMaxBodyBytes);
+    // GET into memory, at most maxBytes, within deadlineMs (0: Options.DeadlineMs). Throws
+    // EHttpError for an error status, other ENetError types for transport failures.
+    QByteArray Get(const QString& url, qint64 maxBytes = DefaultMaxBodyBytes, int deadlineMs = 0);
     // Any request; an error status is returned, not thrown. Transport failures throw.
     HttpResponse Execute(const HttpRequest& request);
 };

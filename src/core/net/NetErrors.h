@@ -46,6 +46,12 @@ public:
     using ENetError::ENetError;
 };
 
+// The transfer was not finished within its deadline, though it kept moving.
+class ETransferTooSlow : public ENetError {
+public:
+    using ENetError::ENetError;
+};
+
 // The transfer was stopped because the operation was cancelled.
 class ETransferCancelled : public ENetError {
 public:

@@ -6,5 +6,7 @@ NetOptions NetOptions::FromInstallation(const InstallationSettings& settings)
 {
     NetOptions options;
     options.CaFile = settings.CaFile;
+    options.DeadlineMs = settings.RequestDeadlineSeconds * 1000;
+    options.ArchiveDeadlineMs = settings.ArchiveDeadlineSeconds * 1000;
     return options;
 }

@@ -16,6 +16,9 @@ struct FirmwareListStruct {
 
 // The largest firmware file of either family; every fetched entry holds this much.
 constexpr uint32_t FirmwareBufferSize = 246912;
+// The most files offered at once: each fetched entry holds its buffer, and a server listing
+// thousands of names must not take the memory for all of them.
+constexpr int32_t MaxFirmwareEntries = 64;
 // A Pelkor file is its program image followed by a 128-byte description.
 constexpr uint32_t PelkorFirmwareDescriptionLength = 128;
 constexpr uint32_t PelkorSmallImage = 65536;  // first-revision boards (HW_Ver 0)
@@ -47,7 +50,8 @@ bool PelkorImageMatches(const uint8_t* image, uint32_t length, uint64_t serial, 
 uint16_t VigilnavImageSum(const uint8_t* file);
 // Check word, hardware code and (for a personal build) serial all match the device.
 bool VigilnavFirmwareGood(const uint8_t* file, uint8_t hardware, uint64_t serial, bool personal);
-// The flash start saved around an installation: whole pages, always longer than the image.
+// The flash start saved around an installation: whole pages, always longer than the image; 0
+// when the page size is not known.
 uint32_t FirmwareBackupLength(uint32_t imageLength, uint16_t pagesize);
 
 // One line of the Vigilnav list file: "VerHi,VerLo,HWID,Serial,Filename".

@@ -1,10 +1,12 @@
 #include "serial/WireTrace.h"
 
+#include "config/PrivateFiles.h"
+
 WireTrace::WireTrace(const QString& path)
     : File(path)
 {
-    if (File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString error;
+    PrivateFiles::OpenOwnerOnly(File, QIODevice::Truncate | QIODevice::Text, error);
     Clock.start();
 }
 

@@ -1,6 +1,8 @@
 #include "DataFolder.h"
 #include "OfflineMap.h"
+#include "ZipWriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,14 @@ namespace vendorsim {
 
 namespace {
 
-const QString InstallerName = QStringLiteral("PelkorLoader-6.21-installation.txt");
+const QString InstallerName = QStringLiteral("PelkorLoader-6.21.zip");
+
+// A stand-in for the program's installer: a real archive with a note inside.
+QByteArray Installer()
+{
+    return BuildZip({{QStringLiteral("PelkorLoader-6.21/LÄSMIG.txt"),
+                      QStringLiteral("PelkorLoader 6.21: installera enligt README.\n").toUtf8()}});
+}
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -37,14 +46,17 @@ void SeedSampleData(const QString& dataFolder, const QString& webServer)
     QDir dir(dataFolder);
     dir.mkpath(QStringLiteral("pelkor"));
     dir.mkpath(QStringLiteral("quibbel"));
+    const QByteArray installer = Installer();
     Write(dir.filePath(QStringLiteral("pelkor.txt")),
           VendorText(QStringLiteral("; Styrfil för PelkorLoader\n"
                                     "MIN_MAC_VER 0615\n"
                                     "CURRENT_MAC_VER 0615\n"
                                     "LATEST_MAC64_SOFT %1%2\n"
+                                    "LATEST_MAC64_SHA256 %3\n"
                                     "MESSAGE info.txt\n"
                                     "MESSAGE nyheter.htm\n")
-                         .arg(webServer, InstallerName)));
+                         .arg(webServer, InstallerName,
+                              QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()))));
     Write(dir.filePath(QStringLiteral("logger.txt")),
           VendorText(QStringLiteral("; Lägsta godtagbara firmwareversioner (VerHi x 256 + VerLo)\n"
                                     "PELKOR_FW 526\n"
@@ -64,8 +76,7 @@ void SeedSampleData(const QString& dataFolder, const QString& webServer)
                          "<li>2.14b3: rättade varningsljud</li></ul></body></html>\n")
               .toUtf8());
     SeedMapPage(dataFolder);
-    Write(dir.filePath(InstallerName),
-          QStringLiteral("PelkorLoader 6.21: packa upp och kör installationen enligt README.\n").toUtf8());
+    Write(dir.filePath(InstallerName), installer);
 }
 
 void SetControlValue(const QString& controlFile, const QString& key, const QString& value)
