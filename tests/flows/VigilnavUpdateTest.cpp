@@ -206,7 +206,7 @@ TEST_F(VigilnavUpdate, AnOldUnitOfUnknownMemoryTypeLearnsItOnceTheOwnerAgrees)
     model1.verHi = 0;
     model1.verLo = 9;
     model1.ftdiFlashPages = 2048;
-    UseDevice({.family = devicesim::Family::Vigilnav, .adapter = devicesim::AdapterKind::Ftdi}, model1);
+    UseDevice({.family = devicesim::Family::Vigilnav, .adapter = AdapterKind::Ftdi}, model1);
     device.MemoryType = 0;
     dev->emulator.WithState([&](devicesim::DeviceState& s) {
         std::memcpy(devicesim::Flash(s).bytes.data(), &device, sizeof device);
