@@ -20,7 +20,8 @@ public:
     template <class T>
     T Take()
     {
-        static_assert(std::is_trivially_copyable_v<T>);
+        // Not every byte is a bool: Flag() takes one.
+        static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
         T value{};
         const size_t count = Left < sizeof(T) ? Left : sizeof(T);
         std::memcpy(&value, Data, count);
@@ -28,6 +29,8 @@ public:
         Left -= count;
         return value;
     }
+
+    bool Flag() { return (Take<uint8_t>() & 1) != 0; }
 
     // Up to the next occurrence of separator (dropped), or everything left.
     QByteArray Piece(char separator)

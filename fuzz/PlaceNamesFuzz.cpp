@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzBytes in(data, size);
     LogListing listing;
-    listing.IsPelkor = in.Take<bool>();
+    listing.IsPelkor = in.Flag();
     listing.MapServer = QStringLiteral("https://vendor.example/");
     const int trips = in.Take<uint8_t>() % 48;
     for (int i = 0; i < trips; ++i) {
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         trip.StartTid = QDateTime::fromSecsSinceEpoch(in.Take<int32_t>(), Qt::UTC);
         trip.SlutTid = QDateTime::fromSecsSinceEpoch(in.Take<int32_t>(), Qt::UTC);
         trip.TravelType = in.Take<uint8_t>();
-        trip.KnappPunkt = in.Take<bool>();
+        trip.KnappPunkt = in.Flag();
         trip.UserID = in.Take<uint8_t>();
         listing.Trips.push_back(trip);
     }

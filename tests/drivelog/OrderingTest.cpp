@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace logfix;
@@ -62,7 +63,10 @@ TEST(PlaceLookup, AgreesWithAScanInOrder)
         PlaceIndex index;
         std::vector<std::pair<float, float>> points;
         for (int i = 0; i < 400; ++i) {
-            const std::pair<float, float> p{lat + near(random), lon + near(random)};
+            // Now and then a damaged record: no place on the globe, or no number at all.
+            const float odd[] = {1e33f, -400.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+            const std::pair<float, float> p = i % 50 == 7 ? std::pair{odd[i % 4], lon} : i % 50 == 8 ? std::pair{lat, odd[i % 4]}
+                                                                                                     : std::pair{lat + near(random), lon + near(random)};
             points.push_back(p);
             index.Add(p.first, p.second);
         }

@@ -27,9 +27,11 @@ int64_t Column(double lon)
     return static_cast<int64_t>(std::floor(lon / CellDegrees));
 }
 
-bool Finite(float lat, float lon)
+// A damaged record may hold any number: only a position on the globe has a grid cell (a latitude
+// of 1e33 has no row an integer can number).
+bool OnTheGlobe(float lat, float lon)
 {
-    return std::isfinite(lat) && std::isfinite(lon);
+    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0f && std::fabs(lon) <= 180.0f;
 }
 
 } // namespace
@@ -43,8 +45,10 @@ void PlaceIndex::Add(float lat, float lon)
 {
     const auto number = static_cast<int32_t>(Points.size());
     Points.push_back({lat, lon});
-    if (Finite(lat, lon))
+    if (OnTheGlobe(lat, lon))
         Cells[CellKey(Row(lat), Column(lon))].push_back(number);
+    else
+        OffTheGlobe.push_back(number);
 }
 
 template <class Better>
@@ -66,7 +70,7 @@ int32_t PlaceIndex::Search(float lat, float lon, float metres, Better better) co
     const auto rows = static_cast<int64_t>(std::ceil(reachDegrees / CellDegrees));
     const double columnsWanted = coslat > 0.0 ? std::ceil(reachDegrees / coslat / CellDegrees) : HUGE_VAL;
     const bool nearDateLine = std::fabs(lon) + (coslat > 0.0 ? reachDegrees / coslat : 360.0) >= 180.0;
-    if (!Finite(lat, lon) || columnsWanted > MaxReach || rows > MaxReach || nearDateLine) {
+    if (!OnTheGlobe(lat, lon) || columnsWanted > MaxReach || rows > MaxReach || nearDateLine) {
         for (int32_t n = 0; n < Size(); ++n)
             consider(n);
         return found;
@@ -79,6 +83,9 @@ int32_t PlaceIndex::Search(float lat, float lon, float metres, Better better) co
             if (const auto cell = Cells.find(CellKey(r, c)); cell != Cells.end())
                 for (int32_t n : cell->second)
                     consider(n);
+    // Whatever distance such a position gives, a scan would have weighed it too.
+    for (int32_t n : OffTheGlobe)
+        consider(n);
     return found;
 }
 

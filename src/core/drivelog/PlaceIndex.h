@@ -28,4 +28,6 @@ private:
 
     std::vector<Point> Points;
     std::unordered_map<int64_t, std::vector<int32_t>> Cells;
+    // Positions that are no place on the globe (damaged records): in no cell, weighed by every lookup.
+    std::vector<int32_t> OffTheGlobe;
 };

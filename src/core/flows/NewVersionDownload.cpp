@@ -42,9 +42,8 @@ private:
 // launcher (".desktop") would be run by the opener, so none of those is ever handed to it.
 bool IsInstallableType(const QString& name)
 {
-    static const char* const suffixes[] = {".deb",    ".rpm",     ".flatpak",  ".flatpakref", ".snap", ".zip",
-                                           ".tar.gz", ".tgz",     ".tar.xz",   ".txz",        ".tar.bz2",
-                                           ".tar.zst"};
+    static const char* const suffixes[] = {".deb", ".rpm", ".flatpak", ".flatpakref", ".snap", ".zip",
+                                           ".tar.gz", ".tgz", ".tar.xz", ".txz", ".tar.bz2", ".tar.zst"};
     return std::any_of(std::begin(suffixes), std::end(suffixes), [&name](const char* suffix) {
         return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive) && name.size() > qsizetype(std::strlen(suffix));
     });
