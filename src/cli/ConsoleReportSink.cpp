@@ -1,8 +1,11 @@
 #include "ConsoleReportSink.h"
 
+#include "common/PlainText.h"
+
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,10 +26,11 @@ ConsoleReportSink::ConsoleReportSink()
 {
 }
 
-ConsoleReportSink::ConsoleReportSink(std::FILE* outStream, std::FILE* errStream, bool drawProgressBar)
+ConsoleReportSink::ConsoleReportSink(std::FILE* outStream, std::FILE* errStream, bool drawProgressBar, QString linePrefix)
     : out(outStream)
     , err(errStream)
     , progressBar(drawProgressBar)
+    , prefix(std::move(linePrefix))
 {
 }
 
@@ -43,7 +47,7 @@ void ConsoleReportSink::Log(const QString& line)
 {
     const std::lock_guard guard(lock);
     EraseBar();
-    std::fprintf(out, "%s\n", line.toUtf8().constData());
+    std::fprintf(out, "%s\n", (prefix + PlainText(line)).toUtf8().constData());
     std::fflush(out);
 }
 
@@ -56,7 +60,7 @@ void ConsoleReportSink::SetLabel(const QString& text)
 {
     const std::lock_guard guard(lock);
     EraseBar();
-    std::fprintf(err, "%s\n", text.toUtf8().constData());
+    std::fprintf(err, "%s\n", PlainText(text).toUtf8().constData());
     std::fflush(err);
 }
 

@@ -12,8 +12,9 @@
 class ConsoleReportSink : public ReportSink {
 public:
     ConsoleReportSink();
-    // For redirected streams; progressBar says whether the bar is drawn.
-    ConsoleReportSink(std::FILE* out, std::FILE* err, bool progressBar);
+    // For redirected streams; progressBar says whether the bar is drawn, and every log line starts
+    // with linePrefix (a "# " keeps them out of the way of a settings file).
+    ConsoleReportSink(std::FILE* out, std::FILE* err, bool progressBar, QString linePrefix = {});
 
     void Log(const QString& line) override;
     void LogClear() override;
@@ -27,6 +28,7 @@ private:
     std::FILE* out;
     std::FILE* err;
     bool progressBar;
+    QString prefix;
     std::mutex lock;
     QByteArray shownBar;
 };
