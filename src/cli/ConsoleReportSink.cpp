@@ -2,7 +2,6 @@
 
 #include "common/PlainText.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -20,11 +19,6 @@ QByteArray DrawBar(qint64 value, qint64 max)
 }
 
 } // namespace
-
-ConsoleReportSink::ConsoleReportSink()
-    : ConsoleReportSink(stdout, stderr, isatty(fileno(stderr)) != 0)
-{
-}
 
 ConsoleReportSink::ConsoleReportSink(std::FILE* outStream, std::FILE* errStream, bool drawProgressBar, QString linePrefix)
     : out(outStream)
