@@ -26,6 +26,7 @@ TEST(InstallationSettings, ReadsEveryKeyAndKeepsDefaultsForMissingOnes)
     QTemporaryDir dir;
     const QString path = writeFile(dir,
                                    "[Server]\nWebServer=https://127.0.0.1:4431/\nRestPort=4432\nRestUser=u\nRestPassword=p\n"
+                                   "UpdateHost=files.vendor.example\n"
                                    "[Device]\nSysfsRoot=/tmp/sys\nFactoryPin=1234\n[Folders]\nQuibbelUser=q\n",
                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const auto s = InstallationSettings::Load(path);
@@ -37,6 +38,7 @@ TEST(InstallationSettings, ReadsEveryKeyAndKeepsDefaultsForMissingOnes)
     EXPECT_EQ(s.RestUrlPath, QStringLiteral("api/Server.dll"));
     EXPECT_EQ(s.FtpPort, 21);
     EXPECT_EQ(s.QuibbelUser, QStringLiteral("q"));
+    EXPECT_EQ(s.UpdateHost, QStringLiteral("files.vendor.example"));
     EXPECT_FALSE(s.SecretsReadableByOthers());
 }
 

@@ -59,7 +59,9 @@ protected:
     StartupOutcome Run()
     {
         // A fresh device object per run, as every program start has one.
-        device.emplace(vendor.Installation());
+        InstallationSettings installation = vendor.Installation();
+        installation.UpdateHost = updateHost;
+        device.emplace(installation);
         clients.emplace(*device, log);
         ask = ScriptedInteraction{};
         ask.continueOldVersion = continueOldVersion;
@@ -81,6 +83,7 @@ protected:
     bool continueOldVersion = false;
     bool downloadNewVersion = false;
     QStringList dismiss;
+    QString updateHost;
 };
 
 TEST_F(StartupChecksTest, VersionMatrixAgainstTheProgramsOwn6_21)
@@ -258,6 +261,19 @@ TEST_F(StartupChecksTest, DownloadFailuresEachGiveTheirMessageAndReason)
         EXPECT_FALSE(QFileInfo::exists(QDir(place.DownloadsFolder).filePath(QStringLiteral("pelkorloader.desktop"))));
     }
     EXPECT_TRUE(vendor.CallsTo(QStringLiteral("/pelkorloader.desktop")).isEmpty()) << "a launcher is not even fetched";
+}
+
+// The installation may name another host of the vendor's for its downloads.
+TEST_F(StartupChecksTest, TheInstallationsUpdateHostIsTakenBesideTheWebServersOwn)
+{
+    vendor.Serve(QStringLiteral("ny.deb"), "installationsfil");
+    const QString elsewhere = vendor.Url(QStringLiteral("ny.deb")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616"), {}, elsewhere));
+    downloadNewVersion = true;
+    updateHost = QStringLiteral("localhost");
+    EXPECT_EQ(Run(), StartupOutcome::Ended);
+    EXPECT_EQ(opened, QStringList{QDir(place.DownloadsFolder).filePath(QStringLiteral("ny.deb"))})
+        << qPrintable(ask.asked.join(QLatin1Char('\n')));
 }
 
 // The name comes from the server: one that starts with ":" is still a file in the downloads folder.
