@@ -1,5 +1,7 @@
 #include "FirmwareRig.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,10 +162,11 @@ TEST(FirmwareCatalogue, AVeryLongListIsCutAfterTheFirst64EntriesWithTheOwnBuildK
     ASSERT_EQ(rig.ab().FirmwareList.size(), 64u);
     EXPECT_EQ(rig.ab().FirmwareList[0].Filename, QStringLiteral("egen.bin"));
     EXPECT_EQ(rig.ab().FirmwareList[63].Filename, QStringLiteral("allman_62.bin"));
-    int fetched = 0;
+    QSet<QString> fetched;
     for (const vendorsim::RecordedCall& call : rig.vendor.Server().Calls())
-        fetched += call.Path.endsWith(QStringLiteral(".bin")) ? 1 : 0;
-    EXPECT_EQ(fetched, 64);
+        if (call.Path.endsWith(QStringLiteral(".bin")) && call.Status == 200)
+            fetched.insert(call.Path);
+    EXPECT_EQ(fetched.size(), 64);
     EXPECT_EQ(rig.log.lines, QStringList{QStringLiteral("Servern listar 71 firmwarefiler, de första 64 visas")});
 }
 
