@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -31,6 +32,53 @@ QWidget* EditorWidgets::Label(int id) const
     return it == labels.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Enough of a combo box's current item to recognise it.
+constexpr int MinimumComboCharacters = 12;
+
+// A check box or radio button whose text wraps: Qt's own never wraps, and a long text would make
+// the page wider than the dialog. The text is a label beside the box; clicking it clicks the box.
+class ClickThrough : public QObject {
+public:
+    explicit ClickThrough(QAbstractButton* target)
+        : QObject(target)
+        , button(target)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && button->isEnabled()
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            button->setFocus(Qt::MouseFocusReason);
+            button->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* button;
+};
+
+// Puts button and its wrapping text side by side in layout; returns the text's label.
+QLabel* WithWrappingText(QAbstractButton* button, const QString& text, QBoxLayout* layout, QWidget* parent)
+{
+    button->setAccessibleName(text);
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->installEventFilter(new ClickThrough(button));
+    auto* row = new QHBoxLayout;
+    row->addWidget(button, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    layout->addLayout(row);
+    return label;
+}
+
+} // namespace
+
 void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
 {
     const ControlInfo& info = editor.Info(id);
@@ -42,10 +90,9 @@ void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
     };
     switch (info.kind) {
     case ControlKind::Check: {
-        auto* box = new QCheckBox(info.name, parent);
-        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 6px; }"));
+        auto* box = new QCheckBox(parent);
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { Take(id, on ? 1 : 0); });
-        layout->addWidget(box);
+        labels[id] = WithWrappingText(box, info.name, layout, parent);
         widgets[id] = box;
         break;
     }
@@ -72,6 +119,9 @@ void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
         label();
         auto* combo = new QComboBox(parent);
         combo->addItems(info.items);
+        // As wide as the page allows, not as wide as the longest item: the list shows them whole.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(MinimumComboCharacters);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
             if (index >= 0)
                 Take(id, index);
@@ -85,9 +135,9 @@ void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
         auto* inner = new QVBoxLayout(group);
         auto* buttons = new QButtonGroup(group);
         for (int i = 0; i < info.items.size(); ++i) {
-            auto* radio = new QRadioButton(info.items[i], group);
+            auto* radio = new QRadioButton(group);
             buttons->addButton(radio, i);
-            inner->addWidget(radio);
+            WithWrappingText(radio, info.items[i], inner, group);
         }
         connect(buttons, &QButtonGroup::idToggled, this, [this, id](int index, bool on) {
             if (on)

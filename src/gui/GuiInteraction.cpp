@@ -11,11 +11,14 @@
 #include "NewsForm.h"
 #include "LoggerForm.h"
 
+#include "DesktopOpener.h"
+
 #include "seams/ReportSink.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -72,6 +75,11 @@ std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList&
     Ui.UI([&] {
         if (kind == ChoiceKind::Firmware) {
             TFirmwareSelectForm form(items, FirmwareInfoPage, Parent);
+            form.OpenPage = [this](const QUrl& page) {
+                OpenOnDesktop(page, Parent, [&sink = Ui, page](const QString& reason) {
+                    sink.Log(QStringLiteral("Sidan %1 kunde inte öppnas: %2").arg(page.toString(), reason));
+                });
+            };
             if (form.exec() == QDialog::Accepted)
                 chosen = form.SelectedIndex();
             return;
@@ -92,7 +100,7 @@ PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device
         TCamForm* kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         std::unique_ptr<TCamForm> own;
         if (kept == nullptr) {
-            own = std::make_unique<TCamForm>(Settings, Parent);
+            own = std::make_unique<TCamForm>(Settings, Ui, Parent);
             kept = Parent != nullptr ? own.release() : own.get();
         }
         kept->Prepare(device, setup);
@@ -102,7 +110,7 @@ PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device
     return result;
 }
 
-QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString& suffix)
+QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString& suffix, const QString& suggestedName)
 {
     QString path;
     Ui.UI([&] {
@@ -110,6 +118,8 @@ QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString&
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterName, suffix));
         dialog.setDefaultSuffix(suffix);
+        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        dialog.selectFile(suggestedName);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     });
@@ -143,7 +153,7 @@ bool GuiInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
 {
     bool confirmed = false;
     Ui.UI([&] {
-        TSettingsForm form(editor, Parent);
+        TSettingsForm form(editor, Ui, Parent);
         confirmed = form.exec() == QDialog::Accepted;
     });
     return confirmed;

@@ -19,6 +19,12 @@ namespace {
 
 const QString Cancelled = QStringLiteral("Operationen avbruten av användaren");
 
+// The serial number as the vendor's file names carry it: 16 upper-case hex digits.
+QString SerialHex(uint64_t serial)
+{
+    return QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+}
+
 // The locale's date format with every separator made "-", and its time format with blanks.
 QString UploadDateTimeFormat(const QLocale& locale)
 {
@@ -221,8 +227,12 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
 
 QString DatabaseUpdateFlow::MemoryCopyName(uint64_t serial, const QDateTime& when)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
-    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString DatabaseUpdateFlow::PersonalCamsFileName(uint64_t serial, const QDateTime& when)
+{
+    return QStringLiteral("egna-positioner-%1-%2.Vigilnav").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo)
@@ -231,7 +241,8 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
     if (!ab.PersonalCamToStream(stream))
         return true;
     if (exportTo == PersonalCamsExport::SaveToFile) {
-        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"));
+        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"),
+                                                PersonalCamsFileName(serial, QDateTime::currentDateTime()));
         if (path.isEmpty())
             return true;
         // The user counts on this copy (perhaps before dropping the positions): a failed write
@@ -241,6 +252,7 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
             Sink.Log(QStringLiteral("Kunde inte spara egna positioner: ") + error);
             return false;
         }
+        Sink.Log(QStringLiteral("Egna positioner sparade i: ") + path);
         return true;
     }
     if (exportTo == PersonalCamsExport::Upload)
@@ -273,6 +285,5 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
 
 QString DatabaseUpdateFlow::UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
-    return hex + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
+    return SerialHex(serial) + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
 }
