@@ -94,15 +94,25 @@ std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList&
 PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup)
 {
     PersonalCamsDialogResult result;
+    // The dialog is kept by the window for the whole run, with the camera file it lists nearby
+    // cameras from, fetched once.
+    TCamForm* kept = nullptr;
+    std::unique_ptr<TCamForm> own;
+    bool needCameras = false;
     Ui.UI([&] {
-        // The dialog is kept by the window for the whole run: its camera file is fetched once and
-        // its map is not reloaded for a position it already shows.
-        TCamForm* kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-        std::unique_ptr<TCamForm> own;
+        kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (kept == nullptr) {
             own = std::make_unique<TCamForm>(Settings, Ui, Parent);
             kept = Parent != nullptr ? own.release() : own.get();
         }
+        needCameras = kept->db.Empty();
+    });
+    // Fetched here, on the operation's thread, so the dialog opens with its list of nearby
+    // cameras complete; when this fails the dialog tries again itself.
+    CameraCache fetched;
+    if (needCameras && DownloadCameraCache(device, fetched))
+        Ui.UI([&] { kept->db = std::move(fetched); });
+    Ui.UI([&] {
         kept->Prepare(device, setup);
         kept->exec();
         result = kept->Result();
