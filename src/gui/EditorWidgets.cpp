@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 EditorWidgets::EditorWidgets(SettingsEditorBase& edited, QObject* parent)
     : QObject(parent)
     , editor(edited)
@@ -36,6 +38,23 @@ namespace {
 
 // Enough of a combo box's current item to recognise it.
 constexpr int MinimumComboCharacters = 12;
+
+// A label that wraps its text where the page is narrow, yet asks for room for one line: a dialog
+// without a scroll area keeps its natural width, a page in one never needs to scroll sideways.
+class WrappingLabel : public QLabel {
+public:
+    WrappingLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + 2 * (margin() + frameWidth()) + 1;
+        return {std::max(QLabel::sizeHint().width(), oneLine), heightForWidth(oneLine)};
+    }
+};
 
 // A check box or radio button whose text wraps: Qt's own never wraps, and a long text would make
 // the page wider than the dialog. The text is a label beside the box; clicking it clicks the box.
@@ -67,8 +86,7 @@ private:
 QLabel* WithWrappingText(QAbstractButton* button, const QString& text, QBoxLayout* layout, QWidget* parent)
 {
     button->setAccessibleName(text);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text, parent);
     label->installEventFilter(new ClickThrough(button));
     auto* row = new QHBoxLayout;
     row->addWidget(button, 0, Qt::AlignTop);
@@ -83,8 +101,7 @@ void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
 {
     const ControlInfo& info = editor.Info(id);
     const auto label = [&] {
-        auto* l = new QLabel(info.name, parent);
-        l->setWordWrap(true);
+        auto* l = new WrappingLabel(info.name, parent);
         layout->addWidget(l);
         labels[id] = l;
     };

@@ -16,6 +16,7 @@
 #include "seams/ReportSink.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -128,7 +129,8 @@ QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString&
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterName, suffix));
         dialog.setDefaultSuffix(suffix);
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
         dialog.selectFile(suggestedName);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();

@@ -12,10 +12,26 @@ namespace {
 
 // Contexts Qt has renamed since some distributions' Swedish catalogue was made: the standard
 // buttons moved from QDialogButtonBox to QPlatformTheme, the text views' menus from QTextControl
-// to QWidgetTextControl. The texts themselves are the same.
+// to QWidgetTextControl, the file types from QFileDialog to QAbstractFileIconProvider. The texts
+// themselves are the same.
 constexpr std::pair<const char*, const char*> RenamedContexts[] = {
     {"QPlatformTheme", "QDialogButtonBox"},
     {"QWidgetTextControl", "QTextControl"},
+    {"QAbstractFileIconProvider", "QFileDialog"},
+};
+
+// What the file dialog shows that such a catalogue has no Swedish for at all.
+struct Text {
+    const char* context;
+    const char* source;
+    const char* swedish;
+};
+constexpr Text MissingTexts[] = {
+    {"QFileDialog", "Look in:", "Leta i:"},
+    {"QFileDialog", "&New Folder", "&Ny mapp"},
+    {"QFileSystemModel", "Computer", "Dator"},
+    {"QAbstractFileIconProvider", "Folder", "Mapp"},
+    {"QAbstractFileIconProvider", "%1 File", "%1-fil"},
 };
 
 class QtCatalogue : public QTranslator {
@@ -24,12 +40,18 @@ public:
 
     QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
     {
-        const QString text = QTranslator::translate(context, sourceText, disambiguation, n);
-        if (!text.isEmpty() || context == nullptr)
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (!text.isEmpty() || context == nullptr || sourceText == nullptr)
             return text;
         for (const auto& [now, before] : RenamedContexts) {
             if (std::strcmp(context, now) == 0)
-                return QTranslator::translate(before, sourceText, disambiguation, n);
+                text = QTranslator::translate(before, sourceText, disambiguation, n);
+        }
+        if (!text.isEmpty())
+            return text;
+        for (const Text& missing : MissingTexts) {
+            if (std::strcmp(context, missing.context) == 0 && std::strcmp(sourceText, missing.source) == 0)
+                return QString::fromUtf8(missing.swedish);
         }
         return text;
     }

@@ -62,6 +62,7 @@ private slots:
         save.setOption(QFileDialog::DontUseNativeDialog);
         save.setAcceptMode(QFileDialog::AcceptSave);
         QCOMPARE(Plain(save.labelText(QFileDialog::FileName)), QStringLiteral("Filnamn:"));
+        QCOMPARE(save.labelText(QFileDialog::LookIn), QStringLiteral("Leta i:"));
         QCOMPARE(Plain(save.labelText(QFileDialog::Accept)), QStringLiteral("Spara"));
         QCOMPARE(Plain(save.labelText(QFileDialog::Reject)), QStringLiteral("Avbryt"));
     }

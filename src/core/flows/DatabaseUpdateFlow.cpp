@@ -19,12 +19,6 @@ namespace {
 
 const QString Cancelled = QStringLiteral("Operationen avbruten av användaren");
 
-// The serial number as the vendor's file names carry it: 16 upper-case hex digits.
-QString SerialHex(uint64_t serial)
-{
-    return QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
-}
-
 // The locale's date format with every separator made "-", and its time format with blanks.
 QString UploadDateTimeFormat(const QLocale& locale)
 {
@@ -227,12 +221,8 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
 
 QString DatabaseUpdateFlow::MemoryCopyName(uint64_t serial, const QDateTime& when)
 {
-    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
-}
-
-QString DatabaseUpdateFlow::PersonalCamsFileName(uint64_t serial, const QDateTime& when)
-{
-    return QStringLiteral("egna-positioner-%1-%2.Vigilnav").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo)
@@ -241,8 +231,9 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
     if (!ab.PersonalCamToStream(stream))
         return true;
     if (exportTo == PersonalCamsExport::SaveToFile) {
+        // Named as the automatic copy is, so the owner can tell the files apart later.
         const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"),
-                                                PersonalCamsFileName(serial, QDateTime::currentDateTime()));
+                                                PersonalCamBackup::FileName(serial, QDateTime::currentDateTime()));
         if (path.isEmpty())
             return true;
         // The user counts on this copy (perhaps before dropping the positions): a failed write
@@ -285,5 +276,6 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
 
 QString DatabaseUpdateFlow::UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale)
 {
-    return SerialHex(serial) + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
+    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    return hex + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
 }

@@ -35,9 +35,6 @@ public:
     // The copy of a device's memory kept before programming over positions that could not be
     // read: enhetens-minne-<serial as 16 hex digits>-<yyyyMMdd-HHmmss>.backup
     static QString MemoryCopyName(uint64_t serial, const QDateTime& when);
-    // The name the save dialog suggests for the positions:
-    // egna-positioner-<serial as 16 hex digits>-<yyyyMMdd-HHmmss>.Vigilnav
-    static QString PersonalCamsFileName(uint64_t serial, const QDateTime& when);
 
 private:
     bool AskOnceADay();
