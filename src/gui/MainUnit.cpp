@@ -446,6 +446,8 @@ void TMainForm::Timer2Timer()
     // The control files' downloads are over; the bar waits for the first operation.
     ProgressBar1->Reset();
     if (outcome != StartupOutcome::Ready) {
+        // Only the owner's own choice in the new-version window ends the program as a success.
+        exitStatus = outcome == StartupOutcome::Ended ? 0 : 1;
         EndProgram();
         return;
     }
