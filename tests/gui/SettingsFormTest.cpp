@@ -142,7 +142,7 @@ private slots:
         ee.flags.Set(FLAGS_TYPE::OneDecimal, true);
         P editor;
         editor.UpdateFormWithSettings(ee, true, true, false, 1000, 9600, QString());
-        TSettingsForm form(editor);
+        TSettingsForm form(editor, sink);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Control<QComboBox>(form, P::SpeedUnit)->setCurrentIndex(4); // minuter / kilometer
