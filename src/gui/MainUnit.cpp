@@ -32,7 +32,6 @@
 #include <QStatusBar>
 #include <QThread>
 
-#include <exception>
 #include <utility>
 
 namespace {
