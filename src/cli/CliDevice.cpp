@@ -3,13 +3,14 @@
 #include "CliCommand.h"
 
 #include "app/UnexpectedError.h"
+#include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
 
 CliDevice::CliDevice(const CliContext& context)
     : ab(context.installation)
-    , clients(ab, sink)
 {
     ab.SetReporting(&sink);
+    GiveVendorClients(ab);
     if (!context.traceFile.isEmpty())
         ab.SetTrace(std::make_shared<WireTrace>(context.traceFile));
 }

@@ -14,18 +14,26 @@
 
 namespace {
 
+// The device's protocol error, as Error and ErrorString left it.
+struct ProtocolError {
+    int32_t code;
+    QString text;
+};
+
 // Everything support asks for when a device will not identify: the attach-error fields, the
-// protocol error and the capability flags and geometry the attach derived.
-void printDiagnostics(ReportSink& out, const TVigilPelkor& d)
+// protocol error and the capability flags and geometry the attach derived. adapterFound is where
+// the last search found an adapter, shown when no attach got as far as naming the port.
+void printDiagnostics(ReportSink& out, const DeviceIdentity& d, const DeviceConnection& c, const QString& adapterFound,
+                      const ProtocolError& error)
 {
     out.Log(QStringLiteral("Port: %1 (senast identifierad: %2), init_bps %3")
-                  .arg(d.Portname.isEmpty() ? d.Port->Portname : d.Portname, d.LastPortname)
-                  .arg(d.init_bps));
+                  .arg(c.Portname.isEmpty() ? adapterFound : c.Portname, c.LastPortname)
+                  .arg(c.init_bps));
     out.Log(QStringLiteral("PelkorAttachError %1, VigilnavAttachError %2, GeneralAttachError %3")
-                  .arg(d.PelkorAttachError)
-                  .arg(d.VigilnavAttachError)
-                  .arg(d.GeneralAttachError));
-    out.Log(QStringLiteral("Error %1: %2").arg(d.Error).arg(d.ErrorString));
+                  .arg(c.PelkorAttachError)
+                  .arg(c.VigilnavAttachError)
+                  .arg(c.GeneralAttachError));
+    out.Log(QStringLiteral("Error %1: %2").arg(error.code).arg(error.text));
     const std::pair<const char*, bool> flags[] = {
         {"IsPelkor", d.IsPelkor},
         {"IsVigilnav", d.IsVigilnav},
@@ -78,20 +86,23 @@ int identify(CliContext& context)
     // The firmware minimums; without them only the vendor's server can judge a Pelkor's firmware.
     device.LoadLoggerIni();
     bool identified = false;
+    const auto diagnose = [&] {
+        printDiagnostics(out, device.Identity, device.Connection, device.Port->Portname, {device.Error, device.ErrorString});
+    };
     const bool ok = cli.Run([&] {
         return WithAttachedDevice(device, out, DeviceFamilies{}, [&] {
             identified = true;
             const IdentifiedDevice found = IdentifyAttachedDevice(device);
             out.Log(found.IdentityLine);
             if (verbose)
-                printDiagnostics(out, device);
+                diagnose();
             RecordIdentifiedDevice(device, settings, found);
             CheckFirmwareAgeAtConnection(device, ask);
             return true;
         });
     });
     if (!identified && verbose)
-        printDiagnostics(out, device);
+        diagnose();
     return ok ? 0 : 1;
 }
 

@@ -5,7 +5,6 @@
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
-#include "flows/VendorClients.h"
 
 #include <QMainWindow>
 
@@ -74,7 +73,7 @@ public:
     bool Terminated() const { return terminated; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
-    // called on any thread.
+    // called on any thread, which then holds the device.
     void Start();
     void Stop();
     ConnectionManager* Watcher() const { return ConnectionThread.get(); }
@@ -96,10 +95,10 @@ public:
     void Button_ResetInformationClick();
     void Button_Extra_SpeedCamsClick();
 
+    // The device object, with the clients of the vendor's servers it owns.
     std::unique_ptr<TVigilPelkor> ab;
-    // The user's settings file and the clients of the vendor's servers the device object uses.
+    // The user's settings file.
     UserSettings Ini;
-    std::unique_ptr<VendorClients> Vendor;
     int PersonalCams = UserSettings::DefaultPersonalCams;
     uint64_t serial = 0;
     QString SerialStr;

@@ -1,6 +1,7 @@
 #include "settings/InformationLines.h"
 
 #include "records/EepromTables.h"
+#include "common/DeviceSerial.h"
 #include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
@@ -74,7 +75,7 @@ QStringList PelkorInformationLines(const EEPROM_data& ee, const PelkorFacts& fac
     const QLocale& loc = style.locale;
     const BL& id = facts.identity;
     QStringList lines;
-    lines << QStringLiteral("ID nummer: ") + QStringLiteral("%1").arg(id.h, 16, 16, QLatin1Char('0')).toUpper();
+    lines << QStringLiteral("ID nummer: ") + DeviceSerial(id.h).Hex();
     lines << QStringLiteral("Tillverkningsdatum: ") +
             DateTimeText(id.Year, id.Month, id.Day, id.Hour, id.Minute, id.Second, style);
     lines << QStringLiteral("Typ av Flashminne: ") + FlashType(facts.configLo);
