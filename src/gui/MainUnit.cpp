@@ -206,7 +206,7 @@ void TMainForm::OnUiThread(std::function<void()> action)
 
 void TMainForm::PostToUI(std::function<void()> action)
 {
-    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    uiQueue.Post(std::move(action));
 }
 
 void TMainForm::Log(const QString& line)
@@ -252,19 +252,7 @@ void TMainForm::UI(const std::function<void()>& procedure)
     }
     // A dialog that throws must not take the user-interface thread down: the exception travels
     // back to the waiting worker, where the runner reports it.
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
-                procedure();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+    uiQueue.RunAndWait(procedure);
 }
 
 void TMainForm::DisableButtons()

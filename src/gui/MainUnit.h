@@ -2,6 +2,7 @@
 
 #include "app/ConnectionManager.h"
 #include "app/OperationRunner.h"
+#include "app/UiThreadQueue.h"
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
@@ -136,6 +137,8 @@ private:
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
+    // Reports and dialogs from the worker and the watcher, in the order they were handed in.
+    UiThreadQueue uiQueue;
     std::unique_ptr<OperationRunner> runner;
     std::unique_ptr<ConnectionManager> ConnectionThread;
     std::atomic<DeviceStatusEnum> FDeviceStatus{DeviceStatusEnum::Unknown};
