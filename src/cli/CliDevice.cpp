@@ -6,8 +6,13 @@
 #include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
 
-CliDevice::CliDevice(const CliContext& context)
-    : ab(context.installation)
+#include <cstdio>
+#include <unistd.h>
+
+CliDevice::CliDevice(const CliContext& context, LogTo logTo)
+    : sink(logTo == LogTo::Stderr ? stderr : stdout, stderr, isatty(fileno(stderr)) != 0,
+           logTo == LogTo::StdoutAsComments ? QStringLiteral("# ") : QString())
+    , ab(context.installation)
 {
     ab.SetReporting(&sink);
     GiveVendorClients(ab);
