@@ -45,7 +45,7 @@ TEST(UiThreadQueue, ActionsFromAnotherThreadRunHereInTheOrderTheyCame)
         for (int i = 0; i < 200; ++i)
             ui.queue.Post([&, i] {
                 ran.push_back(i);
-                onUiThread.push_back(ui.app.thread()->isCurrentThread());
+                onUiThread.push_back(QThread::currentThread() == ui.app.thread());
             });
     });
     worker.join();
@@ -63,7 +63,7 @@ TEST(UiThreadQueue, RunAndWaitReturnsAfterTheProcedureAndCarriesItsExceptionBack
     std::string caught;
     bool workerDone = false;
     std::thread worker([&] {
-        ui.queue.RunAndWait([&] { ranHere = QCoreApplication::instance()->thread()->isCurrentThread(); });
+        ui.queue.RunAndWait([&] { ranHere = QThread::currentThread() == QCoreApplication::instance()->thread(); });
         returnedAfter = ranHere;
         try {
             ui.queue.RunAndWait([] { throw std::runtime_error("dialogen försvann"); });
