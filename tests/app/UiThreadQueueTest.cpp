@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,28 +51,4 @@ TEST(UiThreadQueue, ActionsFromAnotherThreadRunHereInTheOrderTheyCame)
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(ran[size_t(i)], i);
     EXPECT_EQ(std::count(onUiThread.begin(), onUiThread.end(), false), 0);
-}
-
-TEST(UiThreadQueue, RunAndWaitReturnsAfterTheProcedureAndCarriesItsExceptionBack)
-{
-    UiThread ui;
-    bool ranHere = false;
-    bool returnedAfter = false;
-    std::string caught;
-    bool workerDone = false;
-    std::thread worker([&] {
-        ui.queue.RunAndWait([&] { ranHere = QThread::currentThread() == QCoreApplication::instance()->thread(); });
-        returnedAfter = ranHere;
-        try {
-            ui.queue.RunAndWait([] { throw std::runtime_error("dialogen försvann"); });
-        } catch (const std::runtime_error& e) {
-            caught = e.what();
-        }
-        ui.queue.Post([&] { workerDone = true; });
-    });
-    EXPECT_TRUE(ui.ServeUntil([&] { return workerDone; }));
-    worker.join();
-    EXPECT_TRUE(ranHere);
-    EXPECT_TRUE(returnedAfter);
-    EXPECT_EQ(caught, "dialogen försvann");
 }

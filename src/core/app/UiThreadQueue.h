@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,15 +18,10 @@ public:
 
     // Runs action there later; the caller does not wait.
     void Post(std::function<void()> action);
-    // Runs procedure there and waits until it has ended; what it throws is thrown here. Not to be
-    // called on that thread itself, which would wait for itself; the owner lets every thread that
-    // may call it end before it releases this object.
-    void RunAndWait(const std::function<void()>& procedure);
 
 private:
     Q_INVOKABLE void RunNext();
 
     std::mutex FLock;
-    std::condition_variable FRan;
     std::deque<std::function<void()>> FWaiting;
 };
