@@ -62,7 +62,7 @@ protected:
         InstallationSettings installation = vendor.Installation();
         installation.UpdateHost = updateHost;
         device.emplace(installation);
-        clients.emplace(*device, log);
+        GiveVendorClients(*device);
         ask = ScriptedInteraction{};
         ask.continueOldVersion = continueOldVersion;
         ask.downloadNewVersion = downloadNewVersion;
@@ -78,7 +78,6 @@ protected:
     QStringList opened;
     std::optional<TVigilPelkor> device;
     RecordingSink log;
-    std::optional<VendorClients> clients;
     ScriptedInteraction ask;
     bool continueOldVersion = false;
     bool downloadNewVersion = false;
