@@ -87,7 +87,7 @@ int identify(CliContext& context)
                 printDiagnostics(out, device);
             RecordIdentifiedDevice(device, settings, found);
             CheckFirmwareAgeAtConnection(device, ask);
-            return true;
+            return NotInterrupted(device);
         });
     });
     if (!identified && verbose)

@@ -17,6 +17,7 @@
 #include "config/InstallationSettings.h"
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
+#include "flows/FlashStartRestoreFlow.h"
 #include "flows/StartupChecks.h"
 #include "serial/WireTrace.h"
 
@@ -298,27 +299,31 @@ bool TMainForm::RunDeviceOp(std::function<void()> Work)
     return runner && runner->RunDeviceOp(std::move(Work));
 }
 
-void TMainForm::RunOnUiThread(const std::function<void()>& flow)
+void TMainForm::RunOnUiThread(const std::function<bool()>& flow)
 {
     const UiWork working(uiWorkDepth);
     DisableButtons();
     Stop();
+    bool well = false;
     try {
-        flow();
+        well = flow();
     } catch (...) {
         // These flows report their own failures in the log; an escape is dropped silently.
     }
+    OperationEnded(well);
     EnableButtons();
     Start();
 }
 
-void TMainForm::RunWatchedDeviceOp(std::function<void()> work)
+void TMainForm::RunWatchedDeviceOp(std::function<bool()> work)
 {
     RunDeviceOp([this, work = std::move(work)] {
         Stop();
         try {
-            work();
+            const bool well = work();
+            OnUiThread([this, well] { OperationEnded(well); });
         } catch (...) {
+            OnUiThread([this] { OperationEnded(false); });
             Avslut(false, {});
             throw;
         }
@@ -339,7 +344,7 @@ void TMainForm::Button_UpdateDatabaseClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        DatabaseUpdateFlow(*ab, *this, ask, Ini).Run();
+        return DatabaseUpdateFlow(*ab, *this, ask, Ini).Run();
     });
 }
 
@@ -352,7 +357,7 @@ void TMainForm::Button_UpdateFirmwareClick()
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         ask.FirmwareInfoPage = QUrl(ab->WebServer + QStringLiteral("pelkor_firmware.htm"));
-        FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
+        return FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
     });
 }
 
@@ -360,20 +365,20 @@ void TMainForm::Button_ListLoggClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        LogListingFlow(*ab, *this, ask).Run();
+        return LogListingFlow(*ab, *this, ask).Run();
     });
 }
 
 void TMainForm::Button_InformationClick()
 {
-    RunWatchedDeviceOp([this] { ShowDeviceInformation(*ab, *this); });
+    RunWatchedDeviceOp([this] { return ShowDeviceInformation(*ab, *this); });
 }
 
 void TMainForm::Button_DeleteLoggClick()
 {
     RunOnUiThread([this] {
         GuiInteraction ask(*this, Ini, this);
-        DeleteDriveLog(*ab, *this, ask);
+        return DeleteDriveLog(*ab, *this, ask);
     });
 }
 
@@ -381,7 +386,7 @@ void TMainForm::Button_SettingsClick()
 {
     RunOnUiThread([this] {
         GuiInteraction ask(*this, Ini, this);
-        SettingsFlow(*ab, *this, ask).Run();
+        return SettingsFlow(*ab, *this, ask).Run();
     });
 }
 
@@ -389,7 +394,7 @@ void TMainForm::Button_ResetInformationClick()
 {
     RunOnUiThread([this] {
         GuiInteraction ask(*this, Ini, this);
-        ResetCountersOrChangePin(*ab, *this, ask);
+        return ResetCountersOrChangePin(*ab, *this, ask);
     });
 }
 
@@ -399,8 +404,7 @@ void TMainForm::Button_Extra_SpeedCamsClick()
         const int reserved = Ini.PersonalCams();
         TExtraCamForm form(Ini, reserved, ab->IsVigilnav, this);
         form.exec();
-        if (form.SpinBox1->value() != reserved)
-            Ini.SetPersonalCams(form.SpinBox1->value());
+        return form.SpinBox1->value() == reserved || Ini.SetPersonalCams(form.SpinBox1->value());
     });
 }
 
@@ -469,8 +473,11 @@ void TMainForm::Connected()
         clipboard->setText(SerialStr);
     GuiInteraction ask(*this, Ini, this);
     CheckFirmwareAgeAtConnection(*ab, ask);
+    const QString flashStart = FlashStartToOffer(*ab);
     if (!ab->Disconnect())
         SetLabel(QStringLiteral("Fel vid nedkoppling av enheten"));
+    if (!flashStart.isEmpty())
+        PostToUI([this, flashStart] { OfferFlashStartRestore(flashStart); });
     FDeviceStatus = DeviceStatusEnum::Attached;
     // An operation that stopped the watcher from its worker lets this hand-over run first; the
     // buttons stay as the operation holds them until it ends.
@@ -489,7 +496,8 @@ void TMainForm::NotConnected()
 void TMainForm::RemovedHandler()
 {
     SetLabel(QStringLiteral("Frånkopplad"));
-    LogClear();
+    if (lastOperationEndedWell)
+        LogClear();
     FDeviceStatus = DeviceStatusEnum::Disconnected;
     DisableButtons();
 }
@@ -508,6 +516,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
         QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
+    if (!CloseConfirmed()) {
+        event->ignore();
+        return;
+    }
     closing = true;
     ShutDown();
     event->accept();
@@ -520,6 +532,7 @@ void TMainForm::ShutDown()
     closing = true;
     try {
         if (runner->FOpBusy()) {
+            closeCancelledWork = true;
             ab->Cancelled = true;
             while (runner->FOpBusy()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -79,6 +79,13 @@ public:
     void Stop();
     ConnectionManager* Watcher() const { return ConnectionThread.get(); }
 
+    // A termination signal (SIGTERM, SIGHUP, SIGINT) closes the window in order without the
+    // question: device work is cancelled and recovered, and open dialogs are dismissed so that
+    // nothing waits for an answer nobody will give.
+    void CloseOnSignal();
+    // Whether closing the window cancelled device work; the program then ends with status 1.
+    bool CloseCancelledWork() const { return closeCancelledWork; }
+
     // ConnectionWindow: the watcher's view of the window.
     DeviceStatusEnum DeviceStatus() const override { return FDeviceStatus; }
     void SearchingHandler() override;
@@ -127,13 +134,24 @@ private:
     void CenterOnScreen();
     void RestoreWindowPos();
     // The frame of every operation that runs on the runner's worker: the watcher stopped first,
-    // started again at the end in every case.
-    void RunWatchedDeviceOp(std::function<void()> work);
+    // started again at the end in every case. Work gives whether it ended with its success line.
+    void RunWatchedDeviceOp(std::function<bool()> work);
     void EndProgram();
     void OnUiThread(std::function<void()> action);
     // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
     // exception discarded, buttons on.
-    void RunOnUiThread(const std::function<void()>& flow);
+    void RunOnUiThread(const std::function<bool()>& flow);
+    // ---- Interruption (MainInterruption.cpp) ----
+    // The question before a close that would cancel device work (default No); true to close.
+    bool CloseConfirmed();
+    // Rejects the modal dialogs open now; while a close on a signal goes on, those that open later
+    // too.
+    void DismissDialogs();
+    // Records how the last operation ended: the lines of one that failed or was cancelled stay in
+    // the log when the device goes, until the next operation starts.
+    void OperationEnded(bool well);
+    // Offers, after a device was identified, to write back the flash start saved for it.
+    void OfferFlashStartRestore(const QString& path);
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
@@ -147,4 +165,9 @@ private:
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;
+    bool closeUnasked = false;
+    bool askingToClose = false;
+    bool closeCancelledWork = false;
+    bool lastOperationEndedWell = true;
+    QTimer dialogDismisser;
 };

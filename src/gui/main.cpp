@@ -1,4 +1,5 @@
 #include "MainUnit.h"
+#include "SignalsClose.h"
 
 #include "config/InstallationSettings.h"
 
@@ -45,5 +46,9 @@ int main(int argc, char** argv)
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));
     form.show();
-    return app.exec();
+    // A logout or a kill during device work closes the window in order: the work is cancelled
+    // and what it was writing put back before the program ends.
+    const SignalsClose terminations([&form] { form.CloseOnSignal(); });
+    const int status = app.exec();
+    return form.CloseCancelledWork() ? 1 : status;
 }

@@ -13,7 +13,7 @@ void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
     Installation = installation;
     Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
     Port->Trace = Trace;
-    Port->Cancel = &Cancelled;
+    Port->Cancel = RecoveryDepth == 0 ? &Cancelled : nullptr;
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;
     OperatingSystem = Port->OperatingSystem;

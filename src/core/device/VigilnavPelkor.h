@@ -8,6 +8,7 @@
 #include "records/SpeedCodes.h"
 #include "common/BitOps.h"
 #include "device/DeviceErrors.h"
+#include "device/Recovery.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
 #include "records/LogBook.h"
@@ -39,8 +40,14 @@ public:
     TVigilPelkor(const TVigilPelkor&) = delete;
     TVigilPelkor& operator=(const TVigilPelkor&) = delete;
 
-    // ---- Reporting channel and cancellation (device/ReportingChannel.cpp) ----
+    // ---- Reporting channel and cancellation (device/ReportingChannel.cpp, device/Recovery.cpp) ----
+    // Set (from any thread) to ask the running work to stop at its next safe point.
     std::atomic<bool> Cancelled{false};
+    // What the work itself tests: Cancelled is set and no recovery (RecoveryScope) is under way.
+    bool StopRequested() const;
+    // What the current operation has put back and where the owner's data are kept; the device
+    // frame clears it as each operation starts and names it when one is interrupted.
+    RecoveryNotes Notes;
     ReportSink* Memo = nullptr;
     ReportSink* Bar = nullptr;
     ReportSink* Status = nullptr;
@@ -175,6 +182,10 @@ public:
     static QDateTime NoLogDate() { return QDateTime(QDate(1971, 8, 17), QTime(0, 0), Qt::UTC); }
 
 private:
+    friend class RecoveryScope;
+    // Recovery scopes now alive; only the thread holding the device object touches it.
+    int RecoveryDepth = 0;
+
     void ResetIdentity();
     bool ProbePelkor(bool IgnoreOldErrors);
     void DescribePelkor();
@@ -227,6 +238,9 @@ public:
     // A Vigilnav behind an FTDI-type adapter writes whole pages after the first block: when the
     // request ends inside a page, buffer must hold data up to that page's end, and it is written.
     bool ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify);
+    // Whether ProgramFlash writes whole pages after the first block: a Vigilnav behind an
+    // FTDI-type adapter, whose older units know no block size.
+    bool WritesWholePages() const;
 
     // The flash area map most recently loaded, from the device or from an image. The named members
     // are views of FlashMapState, which the map functions of Pelkor.MapData.h work on.

@@ -1,5 +1,6 @@
 #include "firmware/SavedFlashStart.h"
 
+#include "common/SerialHex.h"
 #include "config/UserFolders.h"
 
 #include <QDir>
@@ -16,8 +17,12 @@ constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDev
 
 QString SavedFlashStart::FileName(uint64_t serial, const QDateTime& when)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
-    return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString SavedFlashStart::Newest(uint64_t serial)
+{
+    return NewestFileIn(ProgramDataFolder(), QStringLiteral("flashstart-%1-*.pelkorbackup").arg(SerialHex(serial)));
 }
 
 QString SavedFlashStart::Write(const DeviceBackup& backup, QString& error)

@@ -90,7 +90,7 @@ bool ReadOut(TVigilPelkor& ab, ReportSink& log)
     } else {
         VigilnavFactsLogged(ab, log, style);
     }
-    if (ab.IsCam && !PersonalPositionsLogged(ab, log, style))
+    if ((ab.IsCam && !PersonalPositionsLogged(ab, log, style)) || !NotInterrupted(ab))
         return false;
     log.Log(QStringLiteral("Klart!"));
     return true;
