@@ -45,8 +45,10 @@ void TMainForm::CloseOnSignal()
         return;
     closeUnasked = true;
     // The work stops at its next safe point at once, not only when the close gets that far.
-    if (ab && FOpBusy())
+    if (ab && FOpBusy()) {
         ab->Cancelled = true;
+        closeCancelledWork = true;
+    }
     connect(&dialogDismisser, &QTimer::timeout, this, &TMainForm::DismissDialogs);
     dialogDismisser.start(DismissIntervalMs);
     DismissDialogs();

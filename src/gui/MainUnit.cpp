@@ -255,6 +255,8 @@ void TMainForm::UI(const std::function<void()>& procedure)
     QMetaObject::invokeMethod(
         this,
         [&] {
+            // A close that comes while the work's dialog is open waits until it is over.
+            const UiWork working(uiWorkDepth);
             try {
                 procedure();
             } catch (...) {

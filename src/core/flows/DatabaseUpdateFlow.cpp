@@ -166,8 +166,17 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
         }
         return SaveMemoryCopy(serial) && PutBackPositionCopy(serial, includePersonalCams);
     }
-    if (!PositionCopy.isEmpty())
+    // Positions the settings memory counts but the flash does not hold (an installation cut short
+    // between the two) are lost unless a copy of them is put back; it replaces what was read.
+    if (ab.NumBadPC > 0) {
+        Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(ab.NumBadPC));
+        if (!PutBackPositionCopy(serial, includePersonalCams))
+            return false;
+        if (includePersonalCams)
+            return true;
+    } else if (!PositionCopy.isEmpty()) {
         Sink.Log(QStringLiteral("Enhetens egna positioner kunde läsas; kopian i %1 behövs inte").arg(PositionCopy));
+    }
     if (ab.NumPC == 0)
         return true;
     Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
