@@ -129,9 +129,13 @@ QString FlashStartToOffer(TVigilPelkor& ab)
     if (!ab.IsPelkor)
         return {};
     const QString saved = SavedFlashStart::Newest(ab.GetSerial());
+    if (saved.isEmpty())
+        return {};
+    // A look behind the scenes of the connection: neither progress nor messages.
+    ab.HideVisual();
+    const bool mapRead = ab.LoadPelkorFlashMap(0, nullptr);
+    ab.RestoreVisual();
     // Only a map that was read and found wrong says the flash start is gone; a failed read says
     // nothing about it.
-    if (saved.isEmpty() || ab.LoadPelkorFlashMap(0, nullptr) || ab.Error != DeviceError::DeviceReported)
-        return {};
-    return saved;
+    return mapRead || ab.Error != DeviceError::DeviceReported ? QString() : saved;
 }
