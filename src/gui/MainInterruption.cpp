@@ -68,7 +68,7 @@ void TMainForm::DismissDialogs()
     }
 }
 
-void TMainForm::OperationEnded(bool well)
+void TMainForm::RecordOutcome(bool well)
 {
     lastOperationEndedWell = well;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ConnectionManager.h"
 #include "app/OperationRunner.h"
+#include "app/UiHandOver.h"
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
@@ -54,12 +55,14 @@ public:
     void SetLabel(const QString& text) override;
     void SetBar(qint64 value, qint64 max) override;
     void UI(const std::function<void()>& procedure) override;
+    void HandBack(QObject* context, const std::function<void()>& work, const std::function<void()>& then) override;
     void LogBeginUpdate() override;
     void LogEndUpdate() override;
 
     // User-interface thread only.
     void DisableButtons() override;
     void EnableButtons() override;
+    void OperationEnded() override;
     void PostToUI(std::function<void()> action) override;
     bool RunDeviceOp(std::function<void()> Work);
     bool FOpBusy() const { return runner && runner->FOpBusy(); }
@@ -72,6 +75,10 @@ public:
     void Timer2Timer();
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
+    // The program's exit status as far as the window decides it: 1 when the start-up checks ended
+    // it for a failure (the server out of reach, this version below the minimum) or when closing
+    // it cancelled device work, else 0.
+    int ExitStatus() const { return closeCancelledWork ? 1 : exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
     // called on any thread.
@@ -83,7 +90,7 @@ public:
     // question: device work is cancelled and recovered, and open dialogs are dismissed so that
     // nothing waits for an answer nobody will give.
     void CloseOnSignal();
-    // Whether closing the window cancelled device work; the program then ends with status 1.
+    // Whether closing the window cancelled device work.
     bool CloseCancelledWork() const { return closeCancelledWork; }
 
     // ConnectionWindow: the watcher's view of the window.
@@ -138,9 +145,10 @@ private:
     void RunWatchedDeviceOp(std::function<bool()> work);
     void EndProgram();
     void OnUiThread(std::function<void()> action);
-    // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
-    // exception discarded, buttons on.
-    void RunOnUiThread(const std::function<bool()>& flow);
+    // The frame of a dialog that needs no device (the reserve dialog) and so runs on the
+    // user-interface thread: buttons off, the watcher stopped, the dialog with any exception
+    // discarded, buttons on, the watcher started again.
+    void RunOnUiThread(const std::function<void()>& flow);
     // ---- Interruption (MainInterruption.cpp) ----
     // The question before a close that would cancel device work (default No); true to close.
     bool CloseConfirmed();
@@ -149,19 +157,22 @@ private:
     void DismissDialogs();
     // Records how the last operation ended: the lines of one that failed or was cancelled stay in
     // the log when the device goes, until the next operation starts.
-    void OperationEnded(bool well);
+    void RecordOutcome(bool well);
     // Offers, after a device was identified, to write back the flash start saved for it.
     void OfferFlashStartRestore(const QString& path);
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
     std::unique_ptr<OperationRunner> runner;
+    // The worker waiting for a dialog, and the device work that dialog hands back to it.
+    UiHandOver handOver;
     std::unique_ptr<ConnectionManager> ConnectionThread;
     std::atomic<DeviceStatusEnum> FDeviceStatus{DeviceStatusEnum::Unknown};
     std::mutex Lock;
     bool GoTimer2 = false;
     bool closing = false;
     bool terminated = false;
+    int exitStatus = 0;
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;

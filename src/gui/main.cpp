@@ -1,5 +1,7 @@
 #include "MainUnit.h"
+#include "QtTranslation.h"
 #include "SignalsClose.h"
+#include "WheelRule.h"
 
 #include "config/InstallationSettings.h"
 
@@ -28,6 +30,10 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
+    if (!LoadQtSwedish(app))
+        std::fprintf(stderr, "Qt:s svenska översättning saknas (Debian: qt6-translations-l10n); Qt:s egna texter "
+                             "visas på engelska\n");
+    InstallWheelRule(app);
 
     InstallationSettings installation;
     try {
@@ -50,5 +56,5 @@ int main(int argc, char** argv)
     // and what it was writing put back before the program ends.
     const SignalsClose terminations([&form] { form.CloseOnSignal(); });
     const int status = app.exec();
-    return form.CloseCancelledWork() ? 1 : status;
+    return status != 0 ? status : form.ExitStatus();
 }

@@ -14,10 +14,20 @@ const QString Saved = QStringLiteral("Sparat utan fel.");
 const QString NotSaved = QStringLiteral("Kunde inte spara de nya inställningarna.");
 const QString SavedNote = QStringLiteral("De nya inställningarna är sparade");
 
-void LogLines(ReportSink& log, const QStringList& lines)
+QString Refused(const QString& why)
 {
-    for (const QString& line : lines)
-        log.Log(line);
+    return QStringLiteral("Inställningarna sparades inte: ") + why;
+}
+
+// Why the editor, as it was left, must not be saved; nothing when it may. A refusal is told as
+// one, never as a cancellation, and the save rule is asked once more whoever confirmed.
+std::optional<QString> NotToBeSaved(const SettingsEditAnswer& answer, const SettingsEditorBase& editor)
+{
+    if (!answer.confirmed)
+        return answer.refusal.isEmpty() ? Cancelled : Refused(answer.refusal);
+    if (const std::optional<QString> rule = editor.SaveRefusal())
+        return Refused(*rule);
+    return std::nullopt;
 }
 
 } // namespace
@@ -43,8 +53,9 @@ bool SettingsFlow::Run()
     return saved;
 }
 
-bool SettingsFlow::Show()
+bool SettingsFlow::Show(const Shown& shown)
 {
+    showTo = shown;
     return WithAttachedDevice(ab, log, DeviceFamilies{}, [this] { return Attached(false); });
 }
 
@@ -70,11 +81,11 @@ bool SettingsFlow::Vigilnav(bool edit)
     if (!edit) {
         if (!NotInterrupted(ab))
             return false;
-        LogLines(log, SettingsLines(editor));
+        showTo(editor);
         return true;
     }
-    if (!ask.EditVigilnavSettings(editor))
-        return Fail(Cancelled);
+    if (const std::optional<QString> why = NotToBeSaved(ask.EditVigilnavSettings(editor), editor))
+        return Fail(*why);
     // Interrupted while the editor was open: nothing is written.
     if (ab.StopRequested())
         return false;
@@ -101,7 +112,8 @@ QString SettingsFlow::IdentifyReceiver()
         info = QString::fromLatin1(TVigilPelkor::GetNMEA(reply, 1) + ' ' + TVigilPelkor::GetNMEA(reply, 2) + ' ' +
                                    TVigilPelkor::GetNMEA(reply, 3));
     }
-    if (!ab.GetGpsUpdateRate(false)) {
+    // Asked first: measuring listens through one interval or two.
+    if (!ab.AskGpsUpdateRate() && !ab.GetGpsUpdateRate(false)) {
         log.Log(QStringLiteral("Misslyckades att identifiera GPS/GNSS-modulens uppdaterings frekvens."));
         ab.GpsUpdateRate = 1000;
     }
@@ -131,11 +143,11 @@ bool SettingsFlow::Pelkor(bool edit)
         if (!NotInterrupted(ab))
             return false;
         log.Log(QStringLiteral("GPS/GNSS modul: ") + gpsInfo);
-        LogLines(log, SettingsLines(editor));
+        showTo(editor);
         return true;
     }
-    if (!ask.EditPelkorSettings(editor))
-        return Fail(Cancelled);
+    if (const std::optional<QString> why = NotToBeSaved(ask.EditPelkorSettings(editor), editor))
+        return Fail(*why);
     if (ab.StopRequested())
         return false;
 
