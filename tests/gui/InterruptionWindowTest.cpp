@@ -1,6 +1,7 @@
 #include "GuiInteraction.h"
 #include "LogView.h"
 #include "MainUnit.h"
+#include "SignalsClose.h"
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 
 // The window when device work is interrupted: the question before a close, the close on a
@@ -31,6 +33,8 @@ private slots:
     void init();
     void closingDuringWorkAsksFirstAndNoKeepsItRunning();
     void aSignalClosesWithoutAskingAndAnswersNoDialog();
+    void aTerminationSignalCancelsAndClosesInOrder_data();
+    void aTerminationSignalCancelsAndClosesInOrder();
     void failureLinesStayWhenTheDeviceGoesSuccessLinesDoNot();
     void aBrokenFlashStartIsOfferedBackAndWritten();
 
@@ -179,6 +183,36 @@ void InterruptionWindowTest::aSignalClosesWithoutAskingAndAnswersNoDialog()
     QVERIFY(!asked);
     QVERIFY(!form.isVisible());
     QVERIFY(form.CloseCancelledWork());
+}
+
+void InterruptionWindowTest::aTerminationSignalCancelsAndClosesInOrder_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A real signal, as at logout or from kill: without its handler it would end this test program.
+void InterruptionWindowTest::aTerminationSignalCancelsAndClosesInOrder()
+{
+    QFETCH(int, number);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const SignalsClose terminations([&form] { form.CloseOnSignal(); });
+    TVigilPelkor* device = form.ab.get();
+    std::atomic<bool> sawCancel{false};
+    QVERIFY(form.RunDeviceOp([&] {
+        sawCancel = WaitOnWorker([&] { return device->Cancelled.load(); });
+        form.Log(QStringLiteral("återställd"));
+    }));
+
+    QCOMPARE(::raise(number), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.ab, Generous);
+    QVERIFY(sawCancel);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.Memo1->Line(form.Memo1->LineCount() - 1), QStringLiteral("återställd"));
+    QCOMPARE(form.ExitStatus(), 1);
 }
 
 void InterruptionWindowTest::failureLinesStayWhenTheDeviceGoesSuccessLinesDoNot()
