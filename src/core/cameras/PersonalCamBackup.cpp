@@ -1,8 +1,8 @@
 #include "cameras/PersonalCamBackup.h"
 
+#include "common/DeviceSerial.h"
 #include "common/Geodesy.h"
 #include "config/PrivateFiles.h"
-#include "common/SerialHex.h"
 #include "config/UserFolders.h"
 #include "records/Pic32.h"
 #include "records/PositionRecords.h"
@@ -33,7 +33,8 @@ bool Plausible(const FileRecord& record)
 
 QString PersonalCamBackup::FileName(uint64_t serial, const QDateTime& when)
 {
-    return QStringLiteral("egna-positioner-%1-%2.Vigilnav").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString hex = DeviceSerial(serial).Hex();
+    return QStringLiteral("egna-positioner-%1-%2.Vigilnav").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 QString PersonalCamBackup::Write(uint64_t serial, const QByteArray& records, QString& error)
@@ -44,7 +45,7 @@ QString PersonalCamBackup::Write(uint64_t serial, const QByteArray& records, QSt
 
 QString PersonalCamBackup::Newest(uint64_t serial)
 {
-    return NewestFileIn(Folder(), QStringLiteral("egna-positioner-%1-*.Vigilnav").arg(SerialHex(serial)));
+    return NewestFileIn(Folder(), QStringLiteral("egna-positioner-%1-*.Vigilnav").arg(DeviceSerial(serial).Hex()));
 }
 
 std::optional<std::vector<FileRecord>> PersonalCamBackup::Parse(const QByteArray& bytes, QString& error)

@@ -1,6 +1,6 @@
 #include "firmware/SavedFlashStart.h"
 
-#include "common/SerialHex.h"
+#include "common/DeviceSerial.h"
 #include "config/UserFolders.h"
 
 #include <QDir>
@@ -17,12 +17,13 @@ constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDev
 
 QString SavedFlashStart::FileName(uint64_t serial, const QDateTime& when)
 {
-    return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString hex = DeviceSerial(serial).Hex();
+    return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 QString SavedFlashStart::Newest(uint64_t serial)
 {
-    return NewestFileIn(ProgramDataFolder(), QStringLiteral("flashstart-%1-*.pelkorbackup").arg(SerialHex(serial)));
+    return NewestFileIn(ProgramDataFolder(), QStringLiteral("flashstart-%1-*.pelkorbackup").arg(DeviceSerial(serial).Hex()));
 }
 
 QString SavedFlashStart::Write(const DeviceBackup& backup, QString& error)

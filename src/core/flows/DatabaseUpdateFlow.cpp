@@ -1,8 +1,8 @@
 #include "flows/DatabaseUpdateFlow.h"
 
+#include "common/DeviceSerial.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
-#include "common/SerialHex.h"
 #include "config/PrivateFiles.h"
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamBackup.h"
@@ -282,7 +282,8 @@ bool DatabaseUpdateFlow::PutBackPositionCopy(uint64_t serial, bool& includePerso
 
 QString DatabaseUpdateFlow::MemoryCopyName(uint64_t serial, const QDateTime& when)
 {
-    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(SerialHex(serial), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString hex = DeviceSerial(serial).Hex();
+    return QStringLiteral("enhetens-minne-%1-%2.backup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo)
@@ -339,5 +340,6 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
 
 QString DatabaseUpdateFlow::UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale)
 {
-    return SerialHex(serial) + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
+    const QString hex = DeviceSerial(serial).Hex();
+    return hex + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
 }

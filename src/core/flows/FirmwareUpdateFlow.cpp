@@ -1,5 +1,7 @@
 #include "flows/FirmwareUpdateFlow.h"
 
+#include "common/DeviceSerial.h"
+#include "device/IdentityLine.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/DeviceFrame.h"
@@ -96,9 +98,7 @@ bool FirmwareUpdateFlow::NewFirmwareReported(const FirmwareListStruct& entry, co
 void FirmwareUpdateFlow::ShowIdentity()
 {
     const uint64_t serial = ab.GetSerial();
-    const QString id = ab.IsVigilnav ? QString::number(serial) : QStringLiteral("0x") + DeviceIdText(serial);
-    Sink.SetLabel(ab.UnitNameString + QLatin1Char(' ') + ab.UnitVersionString + QStringLiteral(", ") + ab.MemoryTypeString
-                  + QStringLiteral(", ID: ") + id);
+    Sink.SetLabel(IdentityLine(ab.Identity, DeviceSerial(serial).Text(ab.IsVigilnav)));
 }
 
 bool FirmwareUpdateFlow::EnsureDatabase()
