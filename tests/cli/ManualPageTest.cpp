@@ -1,0 +1,129 @@
+#include "CliRun.h"
+#include "QtPrinters.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OptionsByCommand = QMap<QString, QSet<QString>>;
+
+QString ReadPage(const QString& name)
+{
+    QFile file(QStringLiteral(PELKOR_SOURCE_DIR "/dist/man/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Roff source as a reader sees it: no font changes, plain hyphens.
+QString Plain(QString roff)
+{
+    static const QRegularExpression font(QStringLiteral(R"(\\f[BIRP])"));
+    return roff.remove(font).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+}
+
+QSet<QString> Options(const QString& text)
+{
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    QSet<QString> found;
+    for (const QRegularExpressionMatch& match : option.globalMatch(text))
+        found << match.captured();
+    return found;
+}
+
+// The tag lines (the line after each ".TP") of one section, outside indented blocks.
+QStringList Tags(const QString& page, const QString& section)
+{
+    QStringList tags;
+    bool inSection = false;
+    int indent = 0;
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.startsWith(QStringLiteral(".SH ")))
+            inSection = Plain(line.mid(4)).remove(QLatin1Char('"')) == section;
+        else if (line.startsWith(QStringLiteral(".RS")))
+            ++indent;
+        else if (line.startsWith(QStringLiteral(".RE")))
+            --indent;
+        else if (inSection && indent == 0 && line == QStringLiteral(".TP") && i + 1 < lines.size())
+            tags << Plain(lines.at(i + 1)).remove(QRegularExpression(QStringLiteral("^\\.[BIR]+ ")));
+    }
+    return tags;
+}
+
+OptionsByCommand ByCommand(const QStringList& synopses)
+{
+    OptionsByCommand commands;
+    for (const QString& synopsis : synopses)
+        commands[synopsis.section(QLatin1Char(' '), 0, 0)] += Options(synopsis);
+    return commands;
+}
+
+struct Registry {
+    QSet<QString> globalOptions;
+    OptionsByCommand commands;
+};
+
+// The command table as --help prints it: the options before the command on the first line, then
+// one usage text a line.
+Registry RegistryFromHelp()
+{
+    const CliRun help = RunCli(QStringLiteral(PELKORLOADER_CLI_PATH), {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    Registry registry;
+    if (help.out.isEmpty())
+        return registry;
+    registry.globalOptions = Options(help.out.first()) + QSet<QString>{QStringLiteral("--help")};
+    const qsizetype list = help.out.indexOf(QStringLiteral("kommandon:"));
+    EXPECT_GE(list, 0);
+    registry.commands = ByCommand(help.out.mid(list + 1).replaceInStrings(QRegularExpression(QStringLiteral("^\\s+")), QString()));
+    return registry;
+}
+
+QStringList Sorted(QSet<QString> set)
+{
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+// Every command and option the program knows is in its manual page, and the page describes no
+// command the program does not have. A difference names what to add or remove.
+TEST(ManualPage, CliPageListsEveryCommandAndOptionOfTheCommandTable)
+{
+    const Registry registry = RegistryFromHelp();
+    ASSERT_FALSE(registry.commands.isEmpty());
+    const QString page = ReadPage(QStringLiteral("pelkorloader-cli.1"));
+    const OptionsByCommand manual = ByCommand(Tags(page, QStringLiteral("KOMMANDON")));
+
+    const QSet<QString> programCommands(registry.commands.keyBegin(), registry.commands.keyEnd());
+    const QSet<QString> pageCommands(manual.keyBegin(), manual.keyEnd());
+    EXPECT_EQ(Sorted(programCommands - pageCommands), QStringList()) << "commands missing from the page";
+    EXPECT_EQ(Sorted(pageCommands - programCommands), QStringList()) << "commands the program does not have";
+    for (auto command = registry.commands.begin(); command != registry.commands.end(); ++command) {
+        EXPECT_EQ(Sorted(command.value() - manual.value(command.key())), QStringList())
+            << "options of " << command.key().toStdString() << " missing from the page";
+    }
+
+    EXPECT_EQ(Sorted(Options(Tags(page, QStringLiteral("FLAGGOR")).join(u' '))), Sorted(registry.globalOptions));
+}
+
+// The window's page points to the command line for each button: those commands exist.
+TEST(ManualPage, WindowPageNamesOnlyCommandsTheProgramHas)
+{
+    const Registry registry = RegistryFromHelp();
+    static const QRegularExpression reference(QStringLiteral(R"(pelkorloader-cli ([a-z][a-z-]*))"));
+    QStringList named;
+    for (const QRegularExpressionMatch& match : reference.globalMatch(Plain(ReadPage(QStringLiteral("pelkorloader.1")))))
+        named << match.captured(1);
+    EXPECT_GE(named.size(), 8);
+    for (const QString& command : named)
+        EXPECT_TRUE(registry.commands.contains(command)) << command.toStdString();
+}
