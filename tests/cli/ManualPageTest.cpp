@@ -56,6 +56,16 @@ QStringList Tags(const QString& page, const QString& section)
     return tags;
 }
 
+// The text of one section, up to the next.
+QString Section(const QString& page, const QString& section)
+{
+    const qsizetype start = page.indexOf(QStringLiteral("\n.SH ") + section + QLatin1Char('\n'));
+    if (start < 0)
+        return {};
+    const qsizetype end = page.indexOf(QStringLiteral("\n.SH "), start + 1);
+    return page.mid(start, end < 0 ? -1 : end - start);
+}
+
 OptionsByCommand ByCommand(const QStringList& synopses)
 {
     OptionsByCommand commands;
@@ -126,4 +136,29 @@ TEST(ManualPage, WindowPageNamesOnlyCommandsTheProgramHas)
     EXPECT_GE(named.size(), 8);
     for (const QString& command : named)
         EXPECT_TRUE(registry.commands.contains(command)) << command.toStdString();
+}
+
+// The simulators' pages describe only options the programs have (the emulator's page leaves the
+// long list of device kinds and faults to its --help).
+TEST(ManualPage, SimulatorPagesNameOnlyOptionsTheProgramsHave)
+{
+    const struct {
+        const char* page;
+        const char* program;
+    } tools[] = {
+        {"pelkor-devicesim.1", PELKOR_DEVICESIM_PATH},
+        {"pelkor-vendorsim.1", PELKOR_VENDORSIM_PATH},
+        {"pelkor-demodata.1", PELKOR_DEMODATA_PATH},
+    };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.page);
+        const CliRun help = RunCli(QLatin1String(tool.program), {QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode, 0);
+        // --help itself answered, whether or not its text lists it.
+        const QSet<QString> known = Options(help.out.join(u'\n') + help.err) + QSet<QString>{QStringLiteral("--help")};
+        const QString page = Plain(ReadPage(QLatin1String(tool.page)));
+        const QSet<QString> described = Options(Section(page, QStringLiteral("SYNOPSIS")) + Section(page, QStringLiteral("FLAGGOR")));
+        EXPECT_GE(described.size(), 5);
+        EXPECT_EQ(Sorted(described - known), QStringList());
+    }
 }
