@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolTip>
 
 EditorWidgets::EditorWidgets(SettingsEditorBase& edited, QObject* parent)
     : QObject(parent)
@@ -105,9 +106,13 @@ void EditorWidgets::Take(int id, double value)
 {
     if (refreshing)
         return;
-    if (!editor.Set(id, value)) {
-        // Refused (a PIN not given): the widget goes back to what the editor holds.
+    QString why;
+    if (!editor.Set(id, value, &why)) {
+        // Refused (a PIN not given, a value another control decides): the widget goes back to
+        // what the editor holds and says why where the owner is looking.
         Show(id);
+        if (QWidget* widget = Widget(id))
+            QToolTip::showText(widget->mapToGlobal(widget->rect().center()), why, widget);
         return;
     }
     UpdateEnabling();

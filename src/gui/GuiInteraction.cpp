@@ -139,24 +139,24 @@ PinDialogResult GuiInteraction::ResetOrChangePin(const PinDialogSetup& setup)
     return result;
 }
 
-bool GuiInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
+SettingsEditAnswer GuiInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
 {
-    bool confirmed = false;
+    SettingsEditAnswer answer;
     Ui.UI([&] {
         TSettingsForm form(editor, Parent);
-        confirmed = form.exec() == QDialog::Accepted;
+        answer.confirmed = form.exec() == QDialog::Accepted;
     });
-    return confirmed;
+    return answer;
 }
 
-bool GuiInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
+SettingsEditAnswer GuiInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
 {
-    bool confirmed = false;
+    SettingsEditAnswer answer;
     Ui.UI([&] {
         TVigilnavSettingsForm form(editor, Parent);
-        confirmed = form.exec() == QDialog::Accepted;
+        answer.confirmed = form.exec() == QDialog::Accepted;
     });
-    return confirmed;
+    return answer;
 }
 
 bool GuiInteraction::OfferNewVersion(bool required, const QString&, const NewVersionDownload& download)

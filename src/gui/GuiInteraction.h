@@ -24,8 +24,8 @@ public:
     QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
     bool VerifyPin(int32_t pin) override;
     PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
-    bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
-    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
+    SettingsEditAnswer EditPelkorSettings(PelkorSettingsEditor& editor) override;
+    SettingsEditAnswer EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
     void ShowLogWindow(const LogListing& listing) override;
 
     // The vendor's page about the firmware versions, offered in the firmware selection window.

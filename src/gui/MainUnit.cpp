@@ -417,6 +417,8 @@ void TMainForm::Timer2Timer()
     GuiInteraction ask(*this, Ini, this);
     const StartupOutcome outcome = StartupChecks(*ab, *this, ask, Ini, NewVersionPlace::Desktop()).Run();
     if (outcome != StartupOutcome::Ready) {
+        // Only the owner's own choice in the new-version window ends the program as a success.
+        exitStatus = outcome == StartupOutcome::Ended ? 0 : 1;
         EndProgram();
         return;
     }

@@ -72,6 +72,9 @@ public:
     void Timer2Timer();
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
+    // The program's exit status as far as the window decides it: 1 when the start-up checks ended
+    // it for a failure (the server out of reach, this version below the minimum), else 0.
+    int ExitStatus() const { return exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
     // called on any thread.
@@ -144,6 +147,7 @@ private:
     bool GoTimer2 = false;
     bool closing = false;
     bool terminated = false;
+    int exitStatus = 0;
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;

@@ -45,5 +45,6 @@ int main(int argc, char** argv)
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : form.ExitStatus();
 }

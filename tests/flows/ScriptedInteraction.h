@@ -80,15 +80,15 @@ public:
         pinDialogSetup = setup;
         return pinDialog;
     }
-    bool EditPelkorSettings(PelkorSettingsEditor& editor) override
+    SettingsEditAnswer EditPelkorSettings(PelkorSettingsEditor& editor) override
     {
         asked << QStringLiteral("inställningar Pelkor");
-        return pelkorEditor && pelkorEditor(editor);
+        return {pelkorEditor && pelkorEditor(editor), {}};
     }
-    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override
+    SettingsEditAnswer EditVigilnavSettings(VigilnavSettingsEditor& editor) override
     {
         asked << QStringLiteral("inställningar Vigilnav");
-        return vigilnavEditor && vigilnavEditor(editor);
+        return {vigilnavEditor && vigilnavEditor(editor), {}};
     }
     bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override
     {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstring>
 
@@ -100,6 +101,25 @@ private slots:
         QVERIFY(!form.Button_Play->isEnabled());
         form.ComboBox_TestSound->setCurrentIndex(5);
         QVERIFY(form.Button_Play->isEnabled());
+    }
+
+    // The window asks the editor's rule as the owner clicks: a value another control decides snaps
+    // back, and the reason shows where the owner is looking.
+    void aValueAnotherControlDecidesSnapsBackWithItsReason()
+    {
+        EEPROM_data ee = Factory();
+        ee.flags.Set(FLAGS_TYPE::OneDecimal, true);
+        P editor;
+        editor.UpdateFormWithSettings(ee, true, true, false, 1000, 9600, QString());
+        TSettingsForm form(editor);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Control<QComboBox>(form, P::SpeedUnit)->setCurrentIndex(4); // minuter / kilometer
+        auto* decimal = Control<QCheckBox>(form, P::OneDecimal);
+        decimal->setChecked(false);
+        QVERIFY(decimal->isChecked());
+        QCOMPARE(editor.Value(P::OneDecimal), 1);
+        QVERIFY(QToolTip::text().contains(QStringLiteral("visas alltid en decimal")));
     }
 
     void wrongPinKeepsTheProtectionAndEveryControl()
