@@ -72,7 +72,7 @@ TEST(Completion, OffersWhatTheUsageTextsAllowAtEachPoint)
         {{"settings"}, {"show", "set"}, {"--from"}, false},
         {{"settings", "set"}, {"--from"}, {"show", "set"}, false},
         {{"settings", "set", "--from"}, {}, {}, true},
-        {{"settings", "show"}, {}, {"--from", "show", "set"}, false},
+        {{"settings", "show"}, {"--json"}, {"--from", "show", "set"}, false},
         {{"--yes", "list-log", "--csv"}, {}, {}, true},
         {{"reset-counters", "--trip"}, {"--braking", "--speed-stats"}, {"--trip"}, false},
         {{"okänt"}, {}, {"--yes", "info"}, false},
