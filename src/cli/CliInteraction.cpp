@@ -153,7 +153,7 @@ PersonalCamsDialogResult CliInteraction::ReviewPersonalCams(TVigilPelkor& device
     }
 }
 
-QString CliInteraction::ChooseSaveFile(const QString&, const QString& suffix)
+QString CliInteraction::ChooseSaveFile(const QString&, const QString& suffix, const QString&)
 {
     if (!Answers.saveFile.isEmpty() || !Interactive)
         return Answers.saveFile;

@@ -25,10 +25,12 @@ std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector
     return at;
 }
 
+// Anything the receiver heard besides the two questions the settings read asks it (its firmware,
+// its interval).
 bool Reconfigured(const devicesim::GnssReceiver& r)
 {
     for (const std::string& s : r.heard) {
-        if (s.rfind("PMTK605", 0) != 0)
+        if (s != "PMTK605" && s != "PMTK400")
             return true;
     }
     return false;

@@ -231,7 +231,9 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
     if (!ab.PersonalCamToStream(stream))
         return true;
     if (exportTo == PersonalCamsExport::SaveToFile) {
-        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"));
+        // Named as the automatic copy is, so the owner can tell the files apart later.
+        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"),
+                                                PersonalCamBackup::FileName(serial, QDateTime::currentDateTime()));
         if (path.isEmpty())
             return true;
         // The user counts on this copy (perhaps before dropping the positions): a failed write
@@ -241,6 +243,7 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
             Sink.Log(QStringLiteral("Kunde inte spara egna positioner: ") + error);
             return false;
         }
+        Sink.Log(QStringLiteral("Egna positioner sparade i: ") + path);
         return true;
     }
     if (exportTo == PersonalCamsExport::Upload)

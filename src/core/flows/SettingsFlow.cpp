@@ -104,7 +104,8 @@ QString SettingsFlow::IdentifyReceiver()
         info = QString::fromLatin1(TVigilPelkor::GetNMEA(reply, 1) + ' ' + TVigilPelkor::GetNMEA(reply, 2) + ' ' +
                                    TVigilPelkor::GetNMEA(reply, 3));
     }
-    if (!ab.GetGpsUpdateRate(false)) {
+    // Asked first: measuring listens through one interval or two.
+    if (!ab.AskGpsUpdateRate() && !ab.GetGpsUpdateRate(false)) {
         log.Log(QStringLiteral("Misslyckades att identifiera GPS/GNSS-modulens uppdaterings frekvens."));
         ab.GpsUpdateRate = 1000;
     }

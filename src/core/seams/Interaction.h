@@ -94,8 +94,9 @@ public:
     // may edit the entries in place; the device object is not otherwise touched.
     virtual PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) = 0;
 
-    // A file to save to, for the given purpose; empty when the user cancelled.
-    virtual QString ChooseSaveFile(const QString& filterName, const QString& suffix) = 0;
+    // A file to save to, for the given purpose, suggesting suggestedName (a file name without a
+    // folder); empty when the user cancelled.
+    virtual QString ChooseSaveFile(const QString& filterName, const QString& suffix, const QString& suggestedName) = 0;
 
     // The PIN entry dialog (TEnterPinForm) over the device's PIN: true when the user entered it.
     virtual bool VerifyPin(int32_t pin) = 0;
