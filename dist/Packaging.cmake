@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_PELKORLOADER_PACKAGE_NAME pelkorloader)
-# Qt's own Swedish texts are read at run time, not linked: without them Qt's standard buttons and
-# dialogs are in English, the rest of the program still works.
-set(CPACK_DEBIAN_PELKORLOADER_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# Neither is linked, and the program works without them: Qt's own Swedish texts are read at run
+# time (without them Qt's standard buttons and dialogs are in English), and the window hands files
+# and web pages to xdg-open (without it the log says nothing opens them).
+set(CPACK_DEBIAN_PELKORLOADER_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PELKORLOADER_DESCRIPTION
     "speed-camera database, firmware and drive log for Pelkor and Vigilnav
 For owners of Pelkor and Vigilnav GPS speed-camera warners. With the device

@@ -2,15 +2,17 @@
 #include "QtPrinters.h"
 
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
-using OptionsByCommand = QMap<QString, QSet<QString>>;
+// A command's synopsis by its name: "list-log" -> "list-log [--csv FIL] [--json]".
+using Synopses = std::map<QString, QString>;
 
 QString ReadPage(const QString& name)
 {
@@ -66,17 +68,17 @@ QString Section(const QString& page, const QString& section)
     return page.mid(start, end < 0 ? -1 : end - start);
 }
 
-OptionsByCommand ByCommand(const QStringList& synopses)
+Synopses ByCommand(const QStringList& synopses)
 {
-    OptionsByCommand commands;
+    Synopses commands;
     for (const QString& synopsis : synopses)
-        commands[synopsis.section(QLatin1Char(' '), 0, 0)] += Options(synopsis);
+        commands[synopsis.section(QLatin1Char(' '), 0, 0)] = synopsis;
     return commands;
 }
 
 struct Registry {
     QSet<QString> globalOptions;
-    OptionsByCommand commands;
+    Synopses commands;
 };
 
 // The command table as --help prints it: the options before the command on the first line, then
@@ -104,23 +106,24 @@ QStringList Sorted(QSet<QString> set)
 
 } // namespace
 
-// Every command and option the program knows is in its manual page, and the page describes no
-// command the program does not have. A difference names what to add or remove.
-TEST(ManualPage, CliPageListsEveryCommandAndOptionOfTheCommandTable)
+// The page shows every command with the usage text --help prints for it, so a command or option
+// added, renamed or removed on one side and not the other shows up here by name.
+TEST(ManualPage, CliPageShowsEveryCommandWithItsUsageText)
 {
     const Registry registry = RegistryFromHelp();
-    ASSERT_FALSE(registry.commands.isEmpty());
+    ASSERT_FALSE(registry.commands.empty());
     const QString page = ReadPage(QStringLiteral("pelkorloader-cli.1"));
-    const OptionsByCommand manual = ByCommand(Tags(page, QStringLiteral("KOMMANDON")));
+    Synopses manual = ByCommand(Tags(page, QStringLiteral("KOMMANDON")));
+    Synopses program = registry.commands;
 
-    const QSet<QString> programCommands(registry.commands.keyBegin(), registry.commands.keyEnd());
-    const QSet<QString> pageCommands(manual.keyBegin(), manual.keyEnd());
-    EXPECT_EQ(Sorted(programCommands - pageCommands), QStringList()) << "commands missing from the page";
-    EXPECT_EQ(Sorted(pageCommands - programCommands), QStringList()) << "commands the program does not have";
-    for (auto command = registry.commands.begin(); command != registry.commands.end(); ++command) {
-        EXPECT_EQ(Sorted(command.value() - manual.value(command.key())), QStringList())
-            << "options of " << command.key().toStdString() << " missing from the page";
+    QSet<QString> commands;
+    for (const Synopses* side : {&manual, &program}) {
+        for (const auto& entry : *side)
+            commands << entry.first;
     }
+    // An empty side is a command the page or the program lacks.
+    for (const QString& command : Sorted(commands))
+        EXPECT_EQ(manual[command], program[command]) << "page and program differ on " << command.toStdString();
 
     EXPECT_EQ(Sorted(Options(Tags(page, QStringLiteral("FLAGGOR")).join(u' '))), Sorted(registry.globalOptions));
 }
