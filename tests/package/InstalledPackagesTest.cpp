@@ -137,6 +137,28 @@ TEST_F(InstalledPackages, EachPackageCarriesItsOwnFiles)
         EXPECT_TRUE(path.startsWith(QStringLiteral("/usr/"))) << path.toStdString();
 }
 
+// Without the libraries in Depends the package installs and the programs fail to start; they are
+// read from what the programs link, so the window's and the demo tools' own libraries are there.
+TEST_F(InstalledPackages, DependsOnTheLibrariesTheProgramsLink)
+{
+    const struct {
+        const char* package;
+        QStringList libraries;
+    } packages[] = {
+        {"pelkorloader", {QStringLiteral("libc6"), QStringLiteral("libqt6core6"), QStringLiteral("libqt6widgets6"), QStringLiteral("libcurl4")}},
+        {"pelkorloader-demo", {QStringLiteral("libc6"), QStringLiteral("libqt6core6"), QStringLiteral("libssl3")}},
+    };
+    for (const auto& package : packages) {
+        QProcess field;
+        RunToEnd(field, QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), PackageFile(QLatin1String(package.package)), QStringLiteral("Depends")});
+        QStringList depends;
+        for (const QString& entry : QString::fromUtf8(field.readAllStandardOutput()).split(QLatin1Char(',')))
+            depends << entry.trimmed().section(QLatin1Char(' '), 0, 0);
+        for (const QString& library : package.libraries)
+            EXPECT_TRUE(depends.contains(library)) << package.package << " lacks " << library.toStdString();
+    }
+}
+
 TEST_F(InstalledPackages, CommandLineRunsFromTheUnpackedRoot)
 {
     const CliRun help = RunCli(Installed(QStringLiteral("/usr/bin/pelkorloader-cli")), {QStringLiteral("--help")});
