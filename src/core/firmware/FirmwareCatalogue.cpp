@@ -1,6 +1,7 @@
 #include "device/VigilnavPelkor.h"
 
 #include "common/DeviceSerial.h"
+#include "firmware/FirmwareAgeRule.h"
 #include "firmware/FirmwareIdentity.h"
 #include "net/HttpClient.h"
 #include "common/Windows1252.h"
@@ -166,9 +167,11 @@ bool TVigilPelkor::DownloadVigilnavFirmwareList()
     FirmwareList.reserve(size_t(NumFW));
     FirmwareListUsed = true;
     for (const FirmwareLine& line : personal)
-        FirmwareList.push_back({line.Filename, QStringLiteral("Beställd uppdatering till Vigilnav, Firmware ") + VersionText(line), true, {}});
+        FirmwareList.push_back({line.Filename, QStringLiteral("Beställd uppdatering till Vigilnav, Firmware ") + VersionText(line),
+                                true, {}, FirmwareVersionNumber(line.VerHi, line.VerLo)});
     for (const FirmwareLine& line : general)
-        FirmwareList.push_back({line.Filename, QStringLiteral("Vigilnav Firmware ") + VersionText(line), false, {}});
+        FirmwareList.push_back({line.Filename, QStringLiteral("Vigilnav Firmware ") + VersionText(line), false, {},
+                                FirmwareVersionNumber(line.VerHi, line.VerLo)});
     FirmwareList.resize(size_t(NumFW));
 
     for (FirmwareListStruct& entry : FirmwareList) {
