@@ -108,6 +108,8 @@ TEST(RestartUnit, CancellingWhileWatchingEndsTheWait)
     devicesim::RestartPlan away;
     away.stayAway = true;
     rig.Plan(away);
+    // The watch must still be waiting when the cancellation comes: real passes of the watch.
+    rig.device->RestartWait = [&rig](uint32_t ms) { rig.device->WaitMs(ms); };
     ASSERT_TRUE(rig.Attach());
     std::atomic<bool> done{false};
     std::thread closer([&] {

@@ -14,6 +14,9 @@ EmulatedDevice::EmulatedDevice(devicesim::EmulatorOptions options, const Install
     : emulator(std::move(options))
     , device(std::make_unique<TVigilPelkor>(WithDeviceRoots(installation, emulator)))
 {
+    // A restart takes as long as the emulator's plan for it; the watch for the device's return
+    // and the settling after it add no time of their own.
+    device->RestartWait = [this](uint32_t ms) { emulator.AwaitRestartStep(std::chrono::milliseconds(ms)); };
 }
 
 bool EmulatedDevice::Open(uint32_t baud)

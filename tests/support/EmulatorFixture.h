@@ -11,7 +11,8 @@
 InstallationSettings WithDeviceRoots(InstallationSettings installation, const devicesim::DeviceEmulator& emulator);
 
 // An emulated device in a temporary folder, and a device object whose port finds it through the
-// ordinary adapter search. Use it as a member of a test fixture:
+// ordinary adapter search. The device object's restart waits follow the emulator's restart (a
+// test that times them puts the real wait back). Use it as a member of a test fixture:
 //     EmulatedDevice dev{{.family = devicesim::Family::Vigilnav}};
 //     ASSERT_TRUE(dev.Open());
 //     dev.device->AddVigilnavCommand('A'); ...

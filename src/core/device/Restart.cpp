@@ -54,7 +54,7 @@ bool TVigilPelkor::RestartUnit()
             presence = Presence::Back;
         }
         if (presence != Presence::Back)
-            WaitMs(WatchPassMs);
+            RestartWait(WatchPassMs);
     }
     if (Bar != nullptr)
         SetProgress(0, WatchPasses);
@@ -62,9 +62,9 @@ bool TVigilPelkor::RestartUnit()
     if (presence != Presence::StillThere) {
         // A device that has just come back is still starting; a Vigilnav takes longer.
         ShowMemo(QStringLiteral("Väntar..."));
-        WaitMs(ReturnSettleMs);
+        RestartWait(ReturnSettleMs);
         if (IsVigilnav)
-            WaitMs(ReturnSettleMs);
+            RestartWait(ReturnSettleMs);
     }
     if (Cancelled)
         return false;

@@ -259,6 +259,11 @@ public:
     // Has the device restart, watches it leave and come back on the same port, lets it settle and
     // connects anew. True when it is connected and identified again.
     bool RestartUnit();
+    // The time given to the device to restart, to leave and come back on the bus and to settle
+    // after it: waits in which nothing passes on the line, only time. Like the clocks Today and
+    // Now it is replaceable: tests on an emulated device, which knows when its restart is over,
+    // end these waits as soon as nothing more can happen in them. The real wait by default.
+    std::function<void(uint32_t ms)> RestartWait = [this](uint32_t ms) { WaitMs(ms); };
     // ---- end of restart ----
 
     // ---- Firmware catalogue and installation (firmware/) ----

@@ -126,7 +126,10 @@ void DeviceEmulator::stop()
 
 void DeviceEmulator::Unplug()
 {
+    if (!pty)
+        return;
     stop();
+    notePlugChange();
 }
 
 void DeviceEmulator::Replug()
@@ -135,6 +138,16 @@ void DeviceEmulator::Replug()
         return;
     WithState([](DeviceState& s) { TakeOverStagedFirmware(s); });
     start();
+    notePlugChange();
+}
+
+void DeviceEmulator::notePlugChange()
+{
+    {
+        std::lock_guard lock(cycleMutex);
+        ++plugChanges;
+    }
+    cycleWake.notify_all();
 }
 
 void DeviceEmulator::SetRestartPlan(const RestartPlan& plan)
@@ -153,15 +166,43 @@ bool DeviceEmulator::pause(std::chrono::milliseconds time)
     return !cycleWake.wait_for(lock, time, [this] { return closing; });
 }
 
+void DeviceEmulator::AwaitRestartStep(std::chrono::milliseconds limit)
+{
+    // A restart asked for but not yet begun counts as under way: both are read under the state's
+    // lock, which the emulator's thread holds while it turns the one into the other.
+    std::unique_lock stateLock(mutex);
+    const bool asked = state.Ext<PowerCycle>().due;
+    std::unique_lock lock(cycleMutex);
+    stateLock.unlock();
+    if (!asked && !cycling)
+        return;
+    const uint64_t seen = plugChanges;
+    cycleWake.wait_for(lock, limit, [&] { return plugChanges != seen || closing; });
+}
+
 void DeviceEmulator::startPowerCycle(const RestartPlan& plan)
 {
     // The thread of the previous restart has plugged the device in again and ends at once.
     if (powerCycler.joinable())
         powerCycler.join();
+    {
+        std::lock_guard lock(cycleMutex);
+        cycling = true;
+    }
     powerCycler = std::thread([this, plan] { powerCycle(plan); });
 }
 
-void DeviceEmulator::powerCycle(RestartPlan plan)
+void DeviceEmulator::powerCycle(const RestartPlan& plan)
+{
+    powerCycleSteps(plan);
+    {
+        std::lock_guard lock(cycleMutex);
+        cycling = false;
+    }
+    cycleWake.notify_all();
+}
+
+void DeviceEmulator::powerCycleSteps(const RestartPlan& plan)
 {
     // The answer has left the device; the program takes it before the line goes.
     if (!pause(100ms))

@@ -69,6 +69,10 @@ public:
     void SetRestartPlan(const RestartPlan& plan);
     // How many restarts the device has gone through.
     uint64_t Restarts();
+    // For a program giving this device time to restart: returns as soon as the adapter is
+    // plugged in or out, after limit at the latest, and at once when no restart is under way
+    // (however long one waited, nothing would change).
+    void AwaitRestartStep(std::chrono::milliseconds limit);
 
     // Gives this device a command of its own (or replaces a standard one).
     void SetCommand(char letter, ArgLayout args, CommandHandler handler);
@@ -130,6 +134,9 @@ private:
     std::mutex cycleMutex;
     std::condition_variable cycleWake;
     bool closing = false;
+    // A restart has begun and not yet ended; how often the adapter came or went so far.
+    bool cycling = false;
+    uint64_t plugChanges = 0;
 
     void start();
     void stop();
@@ -143,7 +150,9 @@ private:
     Clock::time_point nextDeadline(Clock::time_point now) const;
     void planFault(AnswerFault fault, uint64_t nth);
     void startPowerCycle(const RestartPlan& plan);
-    void powerCycle(RestartPlan plan);
+    void powerCycle(const RestartPlan& plan);
+    void powerCycleSteps(const RestartPlan& plan);
+    void notePlugChange();
     // Waits, unless the emulator is being destroyed; false then.
     bool pause(std::chrono::milliseconds time);
 };
