@@ -109,7 +109,7 @@ TEST(RestartUnit, CancellingWhileWatchingEndsTheWait)
     away.stayAway = true;
     rig.Plan(away);
     // The watch must still be waiting when the cancellation comes: real passes of the watch.
-    rig.device->RestartWait = [&rig](uint32_t ms) { rig.device->WaitMs(ms); };
+    rig.device->Pause = &TVigilPelkor::Sleep;
     ASSERT_TRUE(rig.Attach());
     std::atomic<bool> done{false};
     std::thread closer([&] {

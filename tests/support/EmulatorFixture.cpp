@@ -14,9 +14,13 @@ EmulatedDevice::EmulatedDevice(devicesim::EmulatorOptions options, const Install
     : emulator(std::move(options))
     , device(std::make_unique<TVigilPelkor>(WithDeviceRoots(installation, emulator)))
 {
-    // A restart takes as long as the emulator's plan for it; the watch for the device's return
-    // and the settling after it add no time of their own.
-    device->RestartWait = [this](uint32_t ms) { emulator.AwaitRestartStep(std::chrono::milliseconds(ms)); };
+    // The device object's pauses last until the emulator has nothing more to do: a settling
+    // pause ends once the device has taken in what was sent, a restart's watch once the adapter
+    // has gone or come back. With the port open, a device talking on its own lets the pause run
+    // its course, as the program counts on seeing that talk.
+    device->Pause = [this](uint32_t ms) {
+        emulator.AwaitQuiet(std::chrono::milliseconds(ms), device->Port && device->Port->PortOpen);
+    };
 }
 
 bool EmulatedDevice::Open(uint32_t baud)

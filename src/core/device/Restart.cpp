@@ -54,7 +54,7 @@ bool TVigilPelkor::RestartUnit()
             presence = Presence::Back;
         }
         if (presence != Presence::Back)
-            RestartWait(WatchPassMs);
+            WaitMs(WatchPassMs);
     }
     if (Bar != nullptr)
         SetProgress(0, WatchPasses);
@@ -62,9 +62,9 @@ bool TVigilPelkor::RestartUnit()
     if (presence != Presence::StillThere) {
         // A device that has just come back is still starting; a Vigilnav takes longer.
         ShowMemo(QStringLiteral("Väntar..."));
-        RestartWait(ReturnSettleMs);
+        WaitMs(ReturnSettleMs);
         if (IsVigilnav)
-            RestartWait(ReturnSettleMs);
+            WaitMs(ReturnSettleMs);
     }
     if (Cancelled)
         return false;

@@ -120,6 +120,12 @@ public:
     // A wait the device needs whatever happens, also after a cancellation: the pauses of the
     // detach, which return the device to normal operation.
     void SettleMs(uint32_t ms);
+    // Where WaitMs and SettleMs let time pass: for the line and the device to settle, for a
+    // restart, for the device to come back. Like the clocks Today and Now it is replaceable:
+    // tests on an emulated device, which knows what it still has to do, end a pause as soon as
+    // nothing more can happen in it. A real sleep by default.
+    std::function<void(uint32_t ms)> Pause = &TVigilPelkor::Sleep;
+    static void Sleep(uint32_t ms);
     bool SendBuffer(const uint8_t* buffer, uint32_t numtosend);
     bool CatchMessage(uint8_t StartChar, uint16_t MessageLength, uint8_t* buffer, uint32_t TimeOut);
     bool SetVigilnavAddress(uint32_t Address);
@@ -259,11 +265,6 @@ public:
     // Has the device restart, watches it leave and come back on the same port, lets it settle and
     // connects anew. True when it is connected and identified again.
     bool RestartUnit();
-    // The time given to the device to restart, to leave and come back on the bus and to settle
-    // after it: waits in which nothing passes on the line, only time. Like the clocks Today and
-    // Now it is replaceable: tests on an emulated device, which knows when its restart is over,
-    // end these waits as soon as nothing more can happen in them. The real wait by default.
-    std::function<void(uint32_t ms)> RestartWait = [this](uint32_t ms) { WaitMs(ms); };
     // ---- end of restart ----
 
     // ---- Firmware catalogue and installation (firmware/) ----

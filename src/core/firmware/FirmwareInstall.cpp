@@ -151,7 +151,7 @@ bool TVigilPelkor::InstallVigilnavFirmware(FirmwareListStruct& entry)
     }
 
     ShowMemo(QStringLiteral("Väntar..."));
-    RestartWait(VigilnavRestartDelayMs);
+    WaitMs(VigilnavRestartDelayMs);
     if (!RestartUnit())
         return false;
     ShowMemo(QStringLiteral("Lyckad omstart..."));

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
         throw std::runtime_error("devicesim: no eventfd");
     try {
         start();
+        notePlugChange(true);
     } catch (...) {
         ::close(wake);
         throw;
@@ -69,6 +71,7 @@ DeviceEmulator::~DeviceEmulator()
         closing = true;
     }
     cycleWake.notify_all();
+    paceWake.notify_all();
     if (powerCycler.joinable())
         powerCycler.join();
     stop();
@@ -129,7 +132,7 @@ void DeviceEmulator::Unplug()
     if (!pty)
         return;
     stop();
-    notePlugChange();
+    notePlugChange(false);
 }
 
 void DeviceEmulator::Replug()
@@ -138,16 +141,52 @@ void DeviceEmulator::Replug()
         return;
     WithState([](DeviceState& s) { TakeOverStagedFirmware(s); });
     start();
-    notePlugChange();
+    notePlugChange(true);
 }
 
-void DeviceEmulator::notePlugChange()
+void DeviceEmulator::notePlugChange(bool plugged)
 {
     {
         std::lock_guard lock(cycleMutex);
+        pluggedIn = plugged;
         ++plugChanges;
     }
-    cycleWake.notify_all();
+    paceWake.notify_all();
+}
+
+bool DeviceEmulator::working()
+{
+    int unread = 0;
+    if (::ioctl(pty->Master(), FIONREAD, &unread) < 0)
+        unread = 0;
+    return unread > 0 || !outgoing.empty() || !pending.empty() || flooding || pelkorParser.InFrame()
+        || vigilnavParser.InFrame() || state.Ext<PowerCycle>().due;
+}
+
+bool DeviceEmulator::talking()
+{
+    return (options.family == Family::Pelkor && !state.commandMode) || (receiverOnLine && !Receiver(state).silent);
+}
+
+uint64_t DeviceEmulator::lookRequests()
+{
+    std::lock_guard lock(cycleMutex);
+    return requestedLooks;
+}
+
+void DeviceEmulator::notePass(uint64_t looksServed)
+{
+    const bool left = working();
+    // A program that stops pausing counts at once what the device has answered.
+    if (!left)
+        pty->Deliver();
+    const bool talks = talking();
+    std::lock_guard lock(cycleMutex);
+    servedLooks = looksServed;
+    lastPassBusy = left;
+    lastPassTalking = talks;
+    if (pacedWaiters > 0)
+        paceWake.notify_all();
 }
 
 void DeviceEmulator::SetRestartPlan(const RestartPlan& plan)
@@ -166,18 +205,29 @@ bool DeviceEmulator::pause(std::chrono::milliseconds time)
     return !cycleWake.wait_for(lock, time, [this] { return closing; });
 }
 
-void DeviceEmulator::AwaitRestartStep(std::chrono::milliseconds limit)
+void DeviceEmulator::AwaitQuiet(std::chrono::milliseconds limit, bool listening)
 {
-    // A restart asked for but not yet begun counts as under way: both are read under the state's
-    // lock, which the emulator's thread holds while it turns the one into the other.
-    std::unique_lock stateLock(mutex);
-    const bool asked = state.Ext<PowerCycle>().due;
     std::unique_lock lock(cycleMutex);
-    stateLock.unlock();
-    if (!asked && !cycling)
-        return;
-    const uint64_t seen = plugChanges;
-    cycleWake.wait_for(lock, limit, [&] { return plugChanges != seen || closing; });
+    const uint64_t changes = plugChanges;
+    // A pass of the device's loop that begins after this request reads what was sent before it
+    // and sees the line's present speed.
+    const uint64_t look = ++requestedLooks;
+    ++pacedWaiters;
+    lock.unlock();
+    wakeUp();
+    lock.lock();
+    paceWake.wait_for(lock, limit, [&] {
+        if (closing || plugChanges != changes)
+            return true;
+        if (cycling)
+            return false; // the adapter is about to go or to come back
+        if (!pluggedIn)
+            return true;
+        // Output on the device's own schedule is what a program listening through the pause
+        // would see grow; one that has closed the line misses nothing by not waiting.
+        return servedLooks >= look && !lastPassBusy && !(listening && lastPassTalking);
+    });
+    --pacedWaiters;
 }
 
 void DeviceEmulator::startPowerCycle(const RestartPlan& plan)
@@ -199,7 +249,7 @@ void DeviceEmulator::powerCycle(const RestartPlan& plan)
         std::lock_guard lock(cycleMutex);
         cycling = false;
     }
-    cycleWake.notify_all();
+    paceWake.notify_all();
 }
 
 void DeviceEmulator::powerCycleSteps(const RestartPlan& plan)
@@ -310,6 +360,7 @@ DeviceEmulator::Clock::time_point DeviceEmulator::nextDeadline(Clock::time_point
 void DeviceEmulator::run()
 {
     const int master = pty->Master();
+    uint64_t lastLooks = 0;
     while (!stopping) {
         short events = POLLIN;
         int timeoutMs = 0;
@@ -327,9 +378,12 @@ void DeviceEmulator::run()
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof count);
         }
+        const uint64_t looks = lookRequests();
         std::lock_guard lock(mutex);
         const auto now = Clock::now();
-        if (fds[0].revents & POLLIN) {
+        // A look asked for reads the line even when the poll saw nothing: what the program wrote
+        // just before may still be on its way, and reading brings it over.
+        if ((fds[0].revents & POLLIN) || looks != lastLooks) {
             uint8_t buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0)
@@ -344,6 +398,8 @@ void DeviceEmulator::run()
             ++cycle.restarts;
             startPowerCycle(cycle.plan);
         }
+        notePass(looks);
+        lastLooks = looks;
     }
 }
 
