@@ -3,13 +3,19 @@
 #include "CliCommand.h"
 
 #include "app/UnexpectedError.h"
+#include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
 
-CliDevice::CliDevice(const CliContext& context)
-    : ab(context.installation)
-    , clients(ab, sink)
+#include <cstdio>
+#include <unistd.h>
+
+CliDevice::CliDevice(const CliContext& context, LogTo logTo)
+    : sink(logTo == LogTo::Stderr ? stderr : stdout, stderr, isatty(fileno(stderr)) != 0,
+           logTo == LogTo::StdoutAsComments ? QStringLiteral("# ") : QString())
+    , ab(context.installation)
 {
     ab.SetReporting(&sink);
+    GiveVendorClients(ab);
     if (!context.traceFile.isEmpty())
         ab.SetTrace(std::make_shared<WireTrace>(context.traceFile));
 }

@@ -1,11 +1,13 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 #include "CliInteraction.h"
+#include "JsonOutput.h"
 
 #include "app/UserSettings.h"
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
 
+#include "common/JsonValues.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/DeviceFrame.h"
 
@@ -14,18 +16,59 @@
 
 namespace {
 
+const QString Usage = QStringLiteral("identify [--verbose] [--json]");
+
+// The port of the present attach, or where the last search found an adapter when no attach got
+// as far as naming one.
+QString PortShown(const DeviceConnection& connection, const QString& adapterFound)
+{
+    return connection.Portname.isEmpty() ? adapterFound : connection.Portname;
+}
+
+// The identified device as data for scripts.
+QJsonObject IdentityJson(const DeviceIdentity& d, const QString& port, const IdentifiedDevice& found)
+{
+    return {
+        {QStringLiteral("family"), d.IsVigilnav ? QStringLiteral("Vigilnav") : QStringLiteral("Pelkor")},
+        {QStringLiteral("serial"), SerialJson(found.serial)},
+        {QStringLiteral("name"), d.UnitNameString},
+        {QStringLiteral("version"), d.UnitVersionString},
+        {QStringLiteral("firmware"), QJsonObject{{QStringLiteral("major"), d.VerHi}, {QStringLiteral("minor"), d.VerLo}}},
+        {QStringLiteral("model"), d.IsModel},
+        {QStringLiteral("memoryType"), d.MemoryTypeString},
+        {QStringLiteral("flashBytes"), qint64(d.flashsize)},
+        {QStringLiteral("eepromBytes"), d.eepromsize},
+        {QStringLiteral("port"), port},
+        {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("logbook"), d.IsLogger},
+                                                     {QStringLiteral("cameraWarning"), d.IsCam},
+                                                     {QStringLiteral("gprs"), d.IsGPRS},
+                                                     {QStringLiteral("wifi"), d.IsWIFI},
+                                                     {QStringLiteral("bluetooth"), d.IsBLE},
+                                                     {QStringLiteral("gnssPassThrough"), d.IsGPSTalkCapable},
+                                                     {QStringLiteral("firmwareUpdate"), d.IsFirmwareUpdateable}}},
+        {QStringLiteral("statusLine"), found.IdentityLine},
+    };
+}
+
+// The device's protocol error, as Error and ErrorString left it.
+struct ProtocolError {
+    int32_t code;
+    QString text;
+};
+
 // Everything support asks for when a device will not identify: the attach-error fields, the
 // protocol error and the capability flags and geometry the attach derived.
-void printDiagnostics(ReportSink& out, const TVigilPelkor& d)
+void printDiagnostics(ReportSink& out, const DeviceIdentity& d, const DeviceConnection& c, const QString& adapterFound,
+                      const ProtocolError& error)
 {
     out.Log(QStringLiteral("Port: %1 (senast identifierad: %2), init_bps %3")
-                  .arg(d.Portname.isEmpty() ? d.Port->Portname : d.Portname, d.LastPortname)
-                  .arg(d.init_bps));
+                  .arg(PortShown(c, adapterFound), c.LastPortname)
+                  .arg(c.init_bps));
     out.Log(QStringLiteral("PelkorAttachError %1, VigilnavAttachError %2, GeneralAttachError %3")
-                  .arg(d.PelkorAttachError)
-                  .arg(d.VigilnavAttachError)
-                  .arg(d.GeneralAttachError));
-    out.Log(QStringLiteral("Error %1: %2").arg(d.Error).arg(d.ErrorString));
+                  .arg(c.PelkorAttachError)
+                  .arg(c.VigilnavAttachError)
+                  .arg(c.GeneralAttachError));
+    out.Log(QStringLiteral("Error %1: %2").arg(error.code).arg(error.text));
     const std::pair<const char*, bool> flags[] = {
         {"IsPelkor", d.IsPelkor},
         {"IsVigilnav", d.IsVigilnav},
@@ -61,15 +104,17 @@ void printDiagnostics(ReportSink& out, const TVigilPelkor& d)
 
 int identify(CliContext& context)
 {
+    QStringList args = context.args;
+    const bool json = TakeJsonOption(args);
     bool verbose = false;
-    for (const QString& arg : std::as_const(context.args)) {
+    for (const QString& arg : std::as_const(args)) {
         if (arg != QStringLiteral("--verbose")) {
             return UsageError(QStringLiteral("identify"), QStringLiteral("okänt val %1").arg(arg));
         }
         verbose = true;
     }
 
-    CliDevice cli(context);
+    CliDevice cli(context, json ? LogTo::Stderr : LogTo::Stdout);
     TVigilPelkor& device = cli.ab;
     ConsoleReportSink& out = cli.sink;
     UserSettings settings(context.settingsFile);
@@ -78,23 +123,30 @@ int identify(CliContext& context)
     // The firmware minimums; without them only the vendor's server can judge a Pelkor's firmware.
     device.LoadLoggerIni();
     bool identified = false;
+    QJsonObject document;
+    const auto diagnose = [&] {
+        printDiagnostics(out, device.Identity, device.Connection, device.Port->Portname, {device.Error, device.ErrorString});
+    };
     const bool ok = cli.Run([&] {
         return WithAttachedDevice(device, out, DeviceFamilies{}, [&] {
             identified = true;
             const IdentifiedDevice found = IdentifyAttachedDevice(device);
             out.Log(found.IdentityLine);
+            document = IdentityJson(device.Identity, PortShown(device.Connection, device.Port->Portname), found);
             if (verbose)
-                printDiagnostics(out, device);
+                diagnose();
             RecordIdentifiedDevice(device, settings, found);
             CheckFirmwareAgeAtConnection(device, ask);
             return true;
         });
     });
     if (!identified && verbose)
-        printDiagnostics(out, device);
+        diagnose();
+    if (ok && json)
+        PrintJson(document);
     return ok ? 0 : 1;
 }
 
-const CliCommandRegistration registration(QStringLiteral("identify"), QStringLiteral("identify [--verbose]"), identify);
+const CliCommandRegistration registration(QStringLiteral("identify"), Usage, identify);
 
 } // namespace

@@ -12,12 +12,14 @@
 #include "flows/InformationFlow.h"
 #include "flows/SettingsFlow.h"
 #include "app/ProgramVersion.h"
+#include "app/UnexpectedError.h"
 #include "app/WindowPlacement.h"
 #include "flows/LogListingFlow.h"
 #include "config/InstallationSettings.h"
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
 #include "flows/StartupChecks.h"
+#include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
 
 #include <QClipboard>
@@ -25,13 +27,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
 
-#include <exception>
 #include <utility>
 
 namespace {
@@ -113,11 +115,11 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
 
     ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
+    GiveVendorClients(*ab);
     ab->MainProgram = 1;
     if (!options.TraceFile.isEmpty())
         ab->SetTrace(std::make_shared<WireTrace>(options.TraceFile));
     runner = std::make_unique<OperationRunner>(*this, *this, ab->Cancelled);
-    Vendor = std::make_unique<VendorClients>(*ab, *this);
 
     resize(DesignWidth, DesignHeight);
     setMinimumHeight(DesignHeight);
@@ -204,7 +206,7 @@ void TMainForm::OnUiThread(std::function<void()> action)
 
 void TMainForm::PostToUI(std::function<void()> action)
 {
-    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    uiQueue.Post(std::move(action));
 }
 
 void TMainForm::Log(const QString& line)
@@ -249,20 +251,36 @@ void TMainForm::UI(const std::function<void()>& procedure)
         return;
     }
     // A dialog that throws must not take the user-interface thread down: the exception travels
-    // back to the waiting worker, where the runner reports it.
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
+    // back to the waiting worker, where the runner reports it. Once the window is closing no new
+    // dialog opens: the worker gets the answer it starts from, which is always "cancel".
+    handOver.Run(
+        [this, &procedure] {
+            if (!closing)
                 procedure();
-            } catch (...) {
-                error = std::current_exception();
-            }
         },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+        [this](std::function<void()> action) { PostToUI(std::move(action)); });
+}
+
+void TMainForm::HandBack(QObject* context, const std::function<void()>& work, const std::function<void()>& then)
+{
+    // Read on this thread only: the dialog may be gone by the time the work is done.
+    const QPointer<QObject> alive(context);
+    const auto finish = [alive, then] {
+        if (alive)
+            then();
+    };
+    const bool handed = handOver.HandBack([this, work, finish] {
+        // The dialog leaves its busy state also when the work fails.
+        try {
+            work();
+        } catch (...) {
+            PostToUI(finish);
+            throw;
+        }
+        PostToUI(finish);
+    });
+    if (!handed)
+        ReportSink::HandBack(context, work, then);
 }
 
 void TMainForm::DisableButtons()
@@ -287,7 +305,7 @@ void TMainForm::EnableButtons()
     MainButtons current;
     for (const auto& [button, state] : buttons)
         current.*state = button->isEnabled();
-    const MainButtons next = EnabledButtons(*ab, current);
+    const MainButtons next = EnabledButtons(ab->Identity, current);
     for (const auto& [button, state] : buttons)
         button->setEnabled(next.*state);
 }
@@ -295,7 +313,17 @@ void TMainForm::EnableButtons()
 bool TMainForm::RunDeviceOp(std::function<void()> Work)
 {
     // After the window has closed there is no device object left to work on.
-    return runner && runner->RunDeviceOp(std::move(Work));
+    if (!runner || !runner->RunDeviceOp(std::move(Work)))
+        return false;
+    // The window stays usable while the worker has the device; the cursor says it is working.
+    centralWidget()->setCursor(Qt::BusyCursor);
+    return true;
+}
+
+void TMainForm::OperationEnded()
+{
+    centralWidget()->unsetCursor();
+    ProgressBar1->Reset();
 }
 
 void TMainForm::RunOnUiThread(const std::function<void()>& flow)
@@ -306,7 +334,8 @@ void TMainForm::RunOnUiThread(const std::function<void()>& flow)
     try {
         flow();
     } catch (...) {
-        // These flows report their own failures in the log; an escape is dropped silently.
+        // Nothing the dialog does can fail in a way the owner could act on.
+        LogDroppedError("operation on the user-interface thread:", std::current_exception());
     }
     EnableButtons();
     Start();
@@ -371,7 +400,7 @@ void TMainForm::Button_InformationClick()
 
 void TMainForm::Button_DeleteLoggClick()
 {
-    RunOnUiThread([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         DeleteDriveLog(*ab, *this, ask);
     });
@@ -379,7 +408,7 @@ void TMainForm::Button_DeleteLoggClick()
 
 void TMainForm::Button_SettingsClick()
 {
-    RunOnUiThread([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         SettingsFlow(*ab, *this, ask).Run();
     });
@@ -387,7 +416,7 @@ void TMainForm::Button_SettingsClick()
 
 void TMainForm::Button_ResetInformationClick()
 {
-    RunOnUiThread([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         ResetCountersOrChangePin(*ab, *this, ask);
     });
@@ -416,7 +445,11 @@ void TMainForm::Timer2Timer()
     const UiWork working(uiWorkDepth);
     GuiInteraction ask(*this, Ini, this);
     const StartupOutcome outcome = StartupChecks(*ab, *this, ask, Ini, NewVersionPlace::Desktop()).Run();
+    // The control files' downloads are over; the bar waits for the first operation.
+    ProgressBar1->Reset();
     if (outcome != StartupOutcome::Ready) {
+        // Only the owner's own choice in the new-version window ends the program as a success.
+        exitStatus = outcome == StartupOutcome::Ended ? 0 : 1;
         EndProgram();
         return;
     }
@@ -451,6 +484,9 @@ void TMainForm::Stop()
 {
     if (ConnectionThread)
         ConnectionThread->Stop();
+    // The calling thread works on the device next: an operation's worker, or this thread.
+    if (ab)
+        ab->Holder.TakeOver();
 }
 
 void TMainForm::SearchingHandler()
@@ -490,6 +526,7 @@ void TMainForm::RemovedHandler()
 {
     SetLabel(QStringLiteral("Frånkopplad"));
     LogClear();
+    ProgressBar1->Reset();
     FDeviceStatus = DeviceStatusEnum::Disconnected;
     DisableButtons();
 }
@@ -536,6 +573,7 @@ void TMainForm::ShutDown()
         }
     } catch (...) {
         // Closing never fails visibly.
+        LogDroppedError("closing the window:", std::current_exception());
     }
     runner.reset();
     ab.reset();

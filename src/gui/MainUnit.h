@@ -2,10 +2,11 @@
 
 #include "app/ConnectionManager.h"
 #include "app/OperationRunner.h"
+#include "app/UiThreadQueue.h"
+#include "app/UiHandOver.h"
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
-#include "flows/VendorClients.h"
 
 #include <QMainWindow>
 
@@ -54,12 +55,14 @@ public:
     void SetLabel(const QString& text) override;
     void SetBar(qint64 value, qint64 max) override;
     void UI(const std::function<void()>& procedure) override;
+    void HandBack(QObject* context, const std::function<void()>& work, const std::function<void()>& then) override;
     void LogBeginUpdate() override;
     void LogEndUpdate() override;
 
     // User-interface thread only.
     void DisableButtons() override;
     void EnableButtons() override;
+    void OperationEnded() override;
     void PostToUI(std::function<void()> action) override;
     bool RunDeviceOp(std::function<void()> Work);
     bool FOpBusy() const { return runner && runner->FOpBusy(); }
@@ -72,9 +75,12 @@ public:
     void Timer2Timer();
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
+    // The program's exit status as far as the window decides it: 1 when the start-up checks ended
+    // it for a failure (the server out of reach, this version below the minimum), else 0.
+    int ExitStatus() const { return exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
-    // called on any thread.
+    // called on any thread, which then holds the device.
     void Start();
     void Stop();
     ConnectionManager* Watcher() const { return ConnectionThread.get(); }
@@ -96,10 +102,10 @@ public:
     void Button_ResetInformationClick();
     void Button_Extra_SpeedCamsClick();
 
+    // The device object, with the clients of the vendor's servers it owns.
     std::unique_ptr<TVigilPelkor> ab;
-    // The user's settings file and the clients of the vendor's servers the device object uses.
+    // The user's settings file.
     UserSettings Ini;
-    std::unique_ptr<VendorClients> Vendor;
     int PersonalCams = UserSettings::DefaultPersonalCams;
     uint64_t serial = 0;
     QString SerialStr;
@@ -131,19 +137,25 @@ private:
     void RunWatchedDeviceOp(std::function<void()> work);
     void EndProgram();
     void OnUiThread(std::function<void()> action);
-    // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
-    // exception discarded, buttons on.
+    // The frame of a dialog that needs no device (the reserve dialog) and so runs on the
+    // user-interface thread: buttons off, the watcher stopped, the dialog with any exception
+    // discarded, buttons on, the watcher started again.
     void RunOnUiThread(const std::function<void()>& flow);
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
+    // Reports and dialogs from the worker and the watcher, in the order they were handed in.
+    UiThreadQueue uiQueue;
     std::unique_ptr<OperationRunner> runner;
+    // The worker waiting for a dialog, and the device work that dialog hands back to it.
+    UiHandOver handOver;
     std::unique_ptr<ConnectionManager> ConnectionThread;
     std::atomic<DeviceStatusEnum> FDeviceStatus{DeviceStatusEnum::Unknown};
     std::mutex Lock;
     bool GoTimer2 = false;
     bool closing = false;
     bool terminated = false;
+    int exitStatus = 0;
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;

@@ -1,4 +1,7 @@
 #include "app/OperationRunner.h"
+#include "app/UnexpectedError.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@ public:
     void UI(const std::function<void()>&) override {}
     void DisableButtons() override { events.push_back(QStringLiteral("<disable>")); }
     void EnableButtons() override { events.push_back(QStringLiteral("<enable>")); }
+    void OperationEnded() override { events.push_back(QStringLiteral("<ended>")); }
     void PostToUI(std::function<void()> action) override
     {
         const std::lock_guard guard(lock);
@@ -97,11 +101,12 @@ TEST_F(OperationRunnerTest, EndActionRunsAfterEveryReportOfTheWorkInOrder)
 
     EXPECT_FALSE(cancelledAtStart);
     EXPECT_NE(workThread, std::this_thread::get_id());
-    ASSERT_EQ(frontEnd.events.size(), static_cast<size_t>(lines + 2));
+    ASSERT_EQ(frontEnd.events.size(), static_cast<size_t>(lines + 3));
     EXPECT_EQ(frontEnd.events.front(), QStringLiteral("<disable>"));
     for (int i = 0; i < lines; ++i)
         ASSERT_EQ(frontEnd.events[static_cast<size_t>(i) + 1], QString::number(i));
-    EXPECT_EQ(frontEnd.events.back(), QStringLiteral("<enable>"));
+    EXPECT_EQ(frontEnd.events[lines + 1], QStringLiteral("<enable>"));
+    EXPECT_EQ(frontEnd.events.back(), QStringLiteral("<ended>"));
 }
 
 TEST_F(OperationRunnerTest, SecondOperationWhileBusyIsIgnoredAndTheNextOneRuns)
@@ -117,7 +122,8 @@ TEST_F(OperationRunnerTest, SecondOperationWhileBusyIsIgnoredAndTheNextOneRuns)
     release = true;
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(frontEnd.events, (std::vector<QString>{QStringLiteral("<disable>"), QStringLiteral("<enable>")}));
+    EXPECT_EQ(frontEnd.events, (std::vector<QString>{QStringLiteral("<disable>"), QStringLiteral("<enable>"),
+                                                     QStringLiteral("<ended>")}));
 
     ASSERT_TRUE(runner.RunDeviceOp([&] { ++runs; }));
     ASSERT_TRUE(RunToIdle());
@@ -143,8 +149,27 @@ TEST_F(OperationRunnerTest, EscapingExceptionBecomesOneLineBeforeTheButtonsRetur
         }));
         ASSERT_TRUE(RunToIdle());
         EXPECT_EQ(frontEnd.events, (std::vector<QString>{QStringLiteral("<disable>"), QStringLiteral("före"), c.line,
-                                                         QStringLiteral("<enable>")}));
+                                                         QStringLiteral("<enable>"), QStringLiteral("<ended>")}));
     }
 }
 
 } // namespace
+
+namespace {
+QStringList diagnosticLines;
+void KeepDiagnosticLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    diagnosticLines << line;
+}
+} // namespace
+
+TEST(DroppedError, StillReachesTheDiagnosticOutputWithWhereAndWhat)
+{
+    diagnosticLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepDiagnosticLine);
+    LogDroppedError("closing the window:", std::make_exception_ptr(std::runtime_error("porten försvann")));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(diagnosticLines,
+              QStringList{QStringLiteral("closing the window: Oväntat fel: std::runtime_error: porten försvann")});
+}
+

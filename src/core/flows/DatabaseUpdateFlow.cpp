@@ -1,5 +1,6 @@
 #include "flows/DatabaseUpdateFlow.h"
 
+#include "common/DeviceSerial.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 #include "config/PrivateFiles.h"
@@ -221,7 +222,7 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
 
 QString DatabaseUpdateFlow::MemoryCopyName(uint64_t serial, const QDateTime& when)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    const QString hex = DeviceSerial(serial).Hex();
     return QStringLiteral("enhetens-minne-%1-%2.backup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
@@ -231,7 +232,9 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
     if (!ab.PersonalCamToStream(stream))
         return true;
     if (exportTo == PersonalCamsExport::SaveToFile) {
-        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"));
+        // Named as the automatic copy is, so the owner can tell the files apart later.
+        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"),
+                                                PersonalCamBackup::FileName(serial, QDateTime::currentDateTime()));
         if (path.isEmpty())
             return true;
         // The user counts on this copy (perhaps before dropping the positions): a failed write
@@ -241,6 +244,7 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
             Sink.Log(QStringLiteral("Kunde inte spara egna positioner: ") + error);
             return false;
         }
+        Sink.Log(QStringLiteral("Egna positioner sparade i: ") + path);
         return true;
     }
     if (exportTo == PersonalCamsExport::Upload)
@@ -254,16 +258,19 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
     Sink.Log(QStringLiteral("Ansluter till Solvarp AB..."));
     if (!ab.ConnectQuibbel()) {
         // The update goes on, but the owner must know the positions did not reach the vendor,
-        // above all when they are about to be removed from the device.
+        // above all when they are about to be removed from the device, and support why.
         Sink.Log(QStringLiteral("Kunde inte ansluta till Solvarp, positionerna skickades inte. De finns kvar i: ") + BackupPath);
+        Sink.Log(ab.ftp != nullptr && !ab.ftp->LastError.isEmpty() ? ab.ftp->LastError
+                                                                   : QStringLiteral("Ingen FTP-förbindelse är inrättad"));
         return true;
     }
     Sink.Log(QStringLiteral("Laddar upp: ") + name);
     try {
         ab.ftp->Put(stream, name);
-    } catch (const ENetError&) {
+    } catch (const ENetError& e) {
         ab.ftp->Disconnect();
         Sink.Log(QStringLiteral("Misslyckades att ladda upp filen till Solvarp"));
+        Sink.Log(QString::fromStdString(e.what()));
         return false;
     }
     Sink.Log(QStringLiteral("Uppladdning slutförd."));
@@ -273,6 +280,6 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
 
 QString DatabaseUpdateFlow::UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    const QString hex = DeviceSerial(serial).Hex();
     return hex + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
 }
