@@ -100,22 +100,6 @@ bool takeWrongChecksum(FlashMemory& flash, uint32_t address)
     return true;
 }
 
-// True when this program command is the one the device is unplugged at: it is then not carried
-// out and not answered.
-bool unplugNow(FlashMemory& flash)
-{
-    FlashFaults& faults = flash.faults;
-    if (faults.unplugAfterBlocks < 0 || flash.programmedBlocks < uint64_t(faults.unplugAfterBlocks))
-        return false;
-    faults.unplugAfterBlocks = -1;
-    if (faults.unplug) {
-        std::lock_guard lock(faults.unplug->mutex);
-        faults.unplug->due = true;
-        faults.unplug->raised.notify_all();
-    }
-    return true;
-}
-
 uint32_t pelkorCount(const CommandArgs& header)
 {
     return header.Le24(3);
@@ -126,8 +110,6 @@ const CommandRegistration pelkorProgram(
     [](DeviceState& state, const CommandArgs& args) {
         const auto start = Clock::now();
         FlashMemory& flash = Flash(state);
-        if (unplugNow(flash))
-            return Answer::None();
         const uint32_t address = args.Le24(0);
         const auto data = args.From(6);
         const uint8_t flags = takeRefusal(flash, address);
@@ -192,8 +174,6 @@ const CommandRegistration vigilnavReadNext(Family::Vigilnav, 'F', ArgLayout::Non
 const CommandRegistration vigilnavProgram(Family::Vigilnav, 'G', ArgLayout::None(), [](DeviceState& state, const CommandArgs& args) {
     const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
-    if (unplugNow(flash))
-        return Answer::None();
     const auto data = args.From(3);
     uint8_t status = 0;
     if (args.bytes.size() < 3 || data.empty() || data.size() > flash.pagesize)
