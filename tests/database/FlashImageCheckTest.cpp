@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -23,12 +25,18 @@ QString Check(const std::vector<uint8_t>& image, uint32_t personal = 0)
     return error;
 }
 
+// A latitude as the messages write it: five decimals with the user's decimal mark.
+QString Lat5(double lat)
+{
+    return QLocale().toString(lat, 'f', 5);
+}
+
 using Mutation = std::function<void(std::vector<uint8_t>&, const PelkorFlashRecordStruct&)>;
 
 struct Case {
     const char* name;
     Mutation mutate;
-    const char* message; // empty: passes
+    QString message; // empty: passes
 };
 
 void SetSpeedEntry(std::vector<uint8_t>& image, const PelkorFlashRecordStruct& r, std::vector<uint8_t> entry)
@@ -93,12 +101,12 @@ TEST(CheckFlash, EachFaultWithItsMessage)
              uint8_t* p = At(im, r.ISA_Index, (900 + 620) * 6); // band 62.0 pointing at 59.86
              p[0] = 1, p[3] = 14;
          },
-         "Felsorterat ISA index, lat för stor 620 62.00000 59.86000"},
+         "Felsorterat ISA index, lat för stor 620 " + Lat5(62.0) + " " + Lat5(59.86)},
         {"index points too far north", [](auto& im, auto& r) {
              uint8_t* p = At(im, r.ISA_Index, (900 + 595) * 6); // band 59.5 pointing at 62.39
              p[0] = 2, p[3] = 28;
          },
-         "Felsorterat ISA index, lat för liten 595 59.50000 59.86000"},
+         "Felsorterat ISA index, lat för liten 595 " + Lat5(59.5) + " " + Lat5(59.86)},
         {"first fault wins", [nan](auto& im, auto& r) {
              PutFloatAt(At(im, r.Inhibit, 0), nan);
              PutFloatAt(At(im, r.Cam, 0), nan);
@@ -109,10 +117,10 @@ TEST(CheckFlash, EachFaultWithItsMessage)
         std::vector<uint8_t> image = SmallImage();
         c.mutate(image, MapOf(image).PelkorFlashRecord);
         const QString error = Check(image);
-        if (*c.message == '\0')
+        if (c.message.isEmpty())
             EXPECT_EQ(error, QString()) << c.name;
         else
-            EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.message))) << c.name << ": " << error.toStdString();
+            EXPECT_TRUE(error.startsWith(c.message)) << c.name << ": " << error.toStdString();
     }
 }
 

@@ -125,6 +125,8 @@ TEST_P(UnplugDuringAttach, EndsDetachedWithThePortClosed)
 {
     const UnplugCase& c = GetParam();
     ProfiledDevice dev(c.profile, c.options);
+    // The moments are chosen on the attach's real pauses.
+    dev.device->Pause = &TVigilPelkor::Sleep;
     auto attach = std::async(std::launch::async, [&] { return dev.Attach(); });
     std::this_thread::sleep_for(c.after);
     dev.emulator.Unplug();

@@ -72,6 +72,7 @@ TEST(Attach, AStreamingPelkorStopsAtStarAAndLeavesItsAnswerLast)
 
 TEST_F(Line, WaitMsEndsEarlyWhenCancelled)
 {
+    d.Pause = &TVigilPelkor::Sleep;
     std::thread canceller([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         d.Cancelled = true;

@@ -14,6 +14,14 @@ EmulatedDevice::EmulatedDevice(devicesim::EmulatorOptions options, const Install
     : emulator(std::move(options))
     , device(std::make_unique<TVigilPelkor>(WithDeviceRoots(installation, emulator)))
 {
+    // The device object's pauses last until the emulator has nothing more to do: a settling
+    // pause ends once the device has taken in what was sent, a restart's watch once the adapter
+    // has gone or come back. With the port open, a device talking on its own lets the pause run
+    // its course, as the program counts on seeing that talk. The device object is reached
+    // through its own address: its destructor detaches, and pauses, after the owner has let go.
+    device->Pause = [this, object = device.get()](uint32_t ms) {
+        emulator.AwaitQuiet(std::chrono::milliseconds(ms), object->Port && object->Port->PortOpen);
+    };
 }
 
 bool EmulatedDevice::Open(uint32_t baud)

@@ -11,7 +11,9 @@
 InstallationSettings WithDeviceRoots(InstallationSettings installation, const devicesim::DeviceEmulator& emulator);
 
 // An emulated device in a temporary folder, and a device object whose port finds it through the
-// ordinary adapter search. Use it as a member of a test fixture:
+// ordinary adapter search. The device object's pauses end as soon as the emulator has nothing
+// more to do (a test that times them puts TVigilPelkor::Sleep back). Use it as a member of a test
+// fixture:
 //     EmulatedDevice dev{{.family = devicesim::Family::Vigilnav}};
 //     ASSERT_TRUE(dev.Open());
 //     dev.device->AddVigilnavCommand('A'); ...

@@ -15,25 +15,30 @@ constexpr uint32_t FullLine = 4000;
 constexpr int MaxFullLineDrains = 16;
 } // namespace
 
+void TVigilPelkor::Sleep(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void TVigilPelkor::WaitMs(uint32_t ms)
 {
     if (ms == 0)
         return;
     if (ms <= WaitSliceMs) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Pause(ms);
         return;
     }
     uint32_t left = ms;
     while (left > 0 && !StopRequested()) {
         const uint32_t slice = std::min(left, WaitSliceMs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        Pause(slice);
         left -= slice;
     }
 }
 
 void TVigilPelkor::SettleMs(uint32_t ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Pause(ms);
 }
 
 bool TVigilPelkor::ClearRxBuffer(int32_t Save)

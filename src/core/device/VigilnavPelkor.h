@@ -145,6 +145,12 @@ public:
     // A wait the device needs whatever happens, also after a cancellation: the pauses of the
     // detach, which return the device to normal operation.
     void SettleMs(uint32_t ms);
+    // Where WaitMs and SettleMs let time pass: for the line and the device to settle, for a
+    // restart, for the device to come back. Like the clocks Today and Now it is replaceable:
+    // tests on an emulated device, which knows what it still has to do, end a pause as soon as
+    // nothing more can happen in it. A real sleep by default.
+    std::function<void(uint32_t ms)> Pause = &TVigilPelkor::Sleep;
+    static void Sleep(uint32_t ms);
     bool SendBuffer(const uint8_t* buffer, uint32_t numtosend);
     bool CatchMessage(uint8_t StartChar, uint16_t MessageLength, uint8_t* buffer, uint32_t TimeOut);
     bool SetVigilnavAddress(uint32_t Address);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ DeviceEmulator::DeviceEmulator(EmulatorOptions opts)
         throw std::runtime_error("devicesim: no eventfd");
     try {
         start();
+        notePlugChange(true);
     } catch (...) {
         ::close(wake);
         throw;
@@ -70,6 +72,7 @@ DeviceEmulator::~DeviceEmulator()
         closing = true;
     }
     cycleWake.notify_all();
+    paceWake.notify_all();
     if (powerCycler.joinable())
         powerCycler.join();
     if (plugPuller.joinable())
@@ -136,7 +139,10 @@ void DeviceEmulator::stop()
 
 void DeviceEmulator::Unplug()
 {
+    if (!pty)
+        return;
     stop();
+    notePlugChange(false);
 }
 
 void DeviceEmulator::Replug()
@@ -145,6 +151,52 @@ void DeviceEmulator::Replug()
         return;
     WithState([](DeviceState& s) { TakeOverStagedFirmware(s); });
     start();
+    notePlugChange(true);
+}
+
+void DeviceEmulator::notePlugChange(bool plugged)
+{
+    {
+        std::lock_guard lock(cycleMutex);
+        pluggedIn = plugged;
+        ++plugChanges;
+    }
+    paceWake.notify_all();
+}
+
+bool DeviceEmulator::working()
+{
+    int unread = 0;
+    if (::ioctl(pty->Master(), FIONREAD, &unread) < 0)
+        unread = 0;
+    return unread > 0 || !outgoing.empty() || !pending.empty() || flooding || pelkorParser.InFrame()
+        || vigilnavParser.InFrame() || state.Ext<PowerCycle>().due;
+}
+
+bool DeviceEmulator::talking()
+{
+    return (options.family == Family::Pelkor && !state.commandMode) || (receiverOnLine && !Receiver(state).silent);
+}
+
+uint64_t DeviceEmulator::lookRequests()
+{
+    std::lock_guard lock(cycleMutex);
+    return requestedLooks;
+}
+
+void DeviceEmulator::notePass(uint64_t looksServed)
+{
+    const bool left = working();
+    // A program that stops pausing counts at once what the device has answered.
+    if (!left)
+        pty->Deliver();
+    const bool talks = talking();
+    std::lock_guard lock(cycleMutex);
+    servedLooks = looksServed;
+    lastPassBusy = left;
+    lastPassTalking = talks;
+    if (pacedWaiters > 0)
+        paceWake.notify_all();
 }
 
 void DeviceEmulator::SetRestartPlan(const RestartPlan& plan)
@@ -163,15 +215,54 @@ bool DeviceEmulator::pause(std::chrono::milliseconds time)
     return !cycleWake.wait_for(lock, time, [this] { return closing; });
 }
 
+void DeviceEmulator::AwaitQuiet(std::chrono::milliseconds limit, bool listening)
+{
+    std::unique_lock lock(cycleMutex);
+    const uint64_t changes = plugChanges;
+    // A pass of the device's loop that begins after this request reads what was sent before it
+    // and sees the line's present speed.
+    const uint64_t look = ++requestedLooks;
+    ++pacedWaiters;
+    lock.unlock();
+    wakeUp();
+    lock.lock();
+    paceWake.wait_for(lock, limit, [&] {
+        if (closing || plugChanges != changes)
+            return true;
+        if (cycling)
+            return false; // the adapter is about to go or to come back
+        if (!pluggedIn)
+            return true;
+        // Output on the device's own schedule is what a program listening through the pause
+        // would see grow; one that has closed the line misses nothing by not waiting.
+        return servedLooks >= look && !lastPassBusy && !(listening && lastPassTalking);
+    });
+    --pacedWaiters;
+}
+
 void DeviceEmulator::startPowerCycle(const RestartPlan& plan)
 {
     // The thread of the previous restart has plugged the device in again and ends at once.
     if (powerCycler.joinable())
         powerCycler.join();
+    {
+        std::lock_guard lock(cycleMutex);
+        cycling = true;
+    }
     powerCycler = std::thread([this, plan] { powerCycle(plan); });
 }
 
-void DeviceEmulator::powerCycle(RestartPlan plan)
+void DeviceEmulator::powerCycle(const RestartPlan& plan)
+{
+    powerCycleSteps(plan);
+    {
+        std::lock_guard lock(cycleMutex);
+        cycling = false;
+    }
+    paceWake.notify_all();
+}
+
+void DeviceEmulator::powerCycleSteps(const RestartPlan& plan)
 {
     // The answer has left the device; the program takes it before the line goes.
     if (!pause(100ms))
@@ -314,6 +405,7 @@ DeviceEmulator::Clock::time_point DeviceEmulator::nextDeadline(Clock::time_point
 void DeviceEmulator::run()
 {
     const int master = pty->Master();
+    uint64_t lastLooks = 0;
     while (!stopping) {
         short events = POLLIN;
         int timeoutMs = 0;
@@ -331,9 +423,12 @@ void DeviceEmulator::run()
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof count);
         }
+        const uint64_t looks = lookRequests();
         std::lock_guard lock(mutex);
         const auto now = Clock::now();
-        if (fds[0].revents & POLLIN) {
+        // A look asked for reads the line even when the poll saw nothing: what the program wrote
+        // just before may still be on its way, and reading brings it over.
+        if ((fds[0].revents & POLLIN) || looks != lastLooks) {
             uint8_t buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0)
@@ -348,6 +443,8 @@ void DeviceEmulator::run()
             ++cycle.restarts;
             startPowerCycle(cycle.plan);
         }
+        notePass(looks);
+        lastLooks = looks;
     }
 }
 

@@ -72,6 +72,14 @@ public:
     void SetRestartPlan(const RestartPlan& plan);
     // How many restarts the device has gone through.
     uint64_t Restarts();
+    // For a program that pauses to give this device time: returns as soon as nothing more can
+    // happen that the program would see, after limit at the latest. That is when the device has
+    // read everything sent to it (at the line speed of the moment), has looked at the line since
+    // the call, and has no answer, half-received frame or restart still under way, and, for a
+    // program listening on the line, is not talking on its own (a Pelkor's normal output, the
+    // receiver's fixes); or when the adapter has been plugged in or out; or at once when it is
+    // unplugged for good.
+    void AwaitQuiet(std::chrono::milliseconds limit, bool listening);
 
     // Gives this device a command of its own (or replaces a standard one).
     void SetCommand(char letter, ArgLayout args, CommandHandler handler);
@@ -142,6 +150,19 @@ private:
     std::mutex cycleMutex;
     std::condition_variable cycleWake;
     bool closing = false;
+    // For AwaitQuiet, also guarded by cycleMutex: a restart has begun and not yet ended; the
+    // adapter's state and how often it came or went; the looks at the line asked for and the
+    // latest one a pass of the device's loop has made, whether that pass left something to do and
+    // whether the device was talking of its own accord.
+    std::condition_variable paceWake;
+    bool cycling = false;
+    bool pluggedIn = false;
+    uint64_t plugChanges = 0;
+    uint64_t requestedLooks = 0;
+    uint64_t servedLooks = 0;
+    bool lastPassBusy = false;
+    bool lastPassTalking = false;
+    int pacedWaiters = 0;
 
     void start();
     void stop();
@@ -167,7 +188,16 @@ private:
     // True when the command is the one a hook pulls the plug at.
     bool runHooks(char letter);
     void startPowerCycle(const RestartPlan& plan);
-    void powerCycle(RestartPlan plan);
+    void powerCycle(const RestartPlan& plan);
+    void powerCycleSteps(const RestartPlan& plan);
+    void notePlugChange(bool plugged);
+    // Called by the device's loop before each pass, and after it, under its lock.
+    uint64_t lookRequests();
+    void notePass(uint64_t looksServed);
+    // Something sent to the device or owed by it is not yet through; the device sends output of
+    // its own accord.
+    bool working();
+    bool talking();
     // Waits, unless the emulator is being destroyed; false then.
     bool pause(std::chrono::milliseconds time);
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,13 @@ PseudoTerminal::PseudoTerminal()
     ::tcgetattr(heldSlave, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(heldSlave, TCSANOW, &tio);
+}
+
+void PseudoTerminal::Deliver() const
+{
+    // Polling a side of the line completes the hand-over of what is on its way to it.
+    pollfd side{heldSlave, POLLIN, 0};
+    ::poll(&side, 1, 0);
 }
 
 PseudoTerminal::~PseudoTerminal()

@@ -21,6 +21,9 @@ public:
     // and output speeds differ.
     uint32_t LineSpeed() const;
     QString SlavePath() const { return slavePath; }
+    // Hands what was written on the master side over to the program's side at once. The system
+    // does it a moment later by itself; until then the program would not count it as waiting.
+    void Deliver() const;
 
 private:
     int master = -1;
