@@ -3,6 +3,11 @@
 // one turnaround and, for a write, one page program take on the modelled USB link. The counter
 // "ratio" is the modelled physical time divided by the measured time: 1.0 would mean the program
 // adds nothing to what the link itself costs.
+//
+// ProgramFlashInstantAnswers runs the same write with the link model off, so the emulator answers
+// as soon as a command has arrived: what is left is the host's own cost per block. "us_per_block"
+// is the wall time per 4096-byte block (both sides of the pseudo-terminal and their wake-ups),
+// "cpu_us_per_block" the calling thread's own processor time per block.
 #include "EmulatorFixture.h"
 #include "FlashMemory.h"
 
@@ -11,6 +16,8 @@
 #include <chrono>
 #include <utility>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -22,11 +29,12 @@ struct LinkedPelkor {
     EmulatedDevice dev;
     TVigilPelkor& d = *dev.device;
 
-    LinkedPelkor()
+    explicit LinkedPelkor(bool linkModel = true)
     {
-        dev.emulator.WithState([](devicesim::DeviceState& s) {
+        dev.emulator.WithState([linkModel](devicesim::DeviceState& s) {
             devicesim::SetFlashGeometry(s, PageSize, Pages);
-            devicesim::Flash(s).link = devicesim::LinkModel::MakersInterface();
+            if (linkModel)
+                devicesim::Flash(s).link = devicesim::LinkModel::MakersInterface();
         });
         dev.Open();
         dev.EnterCommandMode();
@@ -80,9 +88,39 @@ void ProgramFlash8MiB(benchmark::State& state)
     run(state, [](TVigilPelkor& d, uint8_t* buffer) { return d.ProgramFlash(0, Bytes, buffer, false); });
 }
 
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void ProgramFlashInstantAnswers(benchmark::State& state)
+{
+    LinkedPelkor rig(false);
+    std::vector<uint8_t> buffer(Bytes);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = uint8_t(i * 7 + i / 4096);
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        const double cpu0 = ThreadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        if (!rig.d.ProgramFlash(0, Bytes, buffer.data(), false)) {
+            state.SkipWithError(rig.d.ErrorString.toStdString().c_str());
+            return;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += ThreadCpuSeconds() - cpu0;
+    }
+    const double blocks = double(state.iterations()) * (Bytes / PageSize);
+    state.counters["us_per_block"] = wall * 1e6 / blocks;
+    state.counters["cpu_us_per_block"] = cpu * 1e6 / blocks;
+}
+
 } // namespace
 
 BENCHMARK(ReadFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(ProgramFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ProgramFlashInstantAnswers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
