@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serial/AdapterSearch.h"
 #include "serial/LowLatency.h"
 
 #include <QString>
@@ -84,6 +85,8 @@ public:
 
     QString SysfsRoot;
     QString DevRoot;
+    // The adapter search under those two roots, walked again only when they changed.
+    AdapterSearch Search;
     // The owner's cancel flag (the device object's Cancelled); waits that could last end on it.
     const std::atomic<bool>* Cancel = nullptr;
 };
