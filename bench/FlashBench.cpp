@@ -2,7 +2,9 @@
 // on the emulator, with the emulator's link model on: every command takes as long as its bytes,
 // one turnaround and, for a write, one page program take on the modelled USB link. The counter
 // "ratio" is the modelled physical time divided by the measured time: 1.0 would mean the program
-// adds nothing to what the link itself costs.
+// adds nothing to what the link itself costs. On a busy machine the emulator's own thread answers
+// late at times; "emulator_late_s" is how late in all, and "net_ratio" the ratio with that time
+// taken out of the measured time.
 //
 // ProgramFlashInstantAnswers runs the same write with the link model off, so the emulator answers
 // as soon as a command has arrived: what is left is the host's own cost per block. "us_per_block"
@@ -46,10 +48,13 @@ struct LinkedPelkor {
         d.flashsize = uint32_t(PageSize) * Pages;
     }
 
-    std::chrono::nanoseconds TakeModelled()
+    // The modelled link time and the emulator's own lateness since the last call.
+    std::pair<double, double> TakeModelled()
     {
         return dev.emulator.WithState([](devicesim::DeviceState& s) {
-            return std::exchange(devicesim::Flash(s).link.modelled, std::chrono::nanoseconds(0));
+            devicesim::LinkModel& link = devicesim::Flash(s).link;
+            const auto seconds = [](std::chrono::nanoseconds t) { return std::chrono::duration<double>(t).count(); };
+            return std::pair{seconds(std::exchange(link.modelled, {})), seconds(std::exchange(link.late, {}))};
         });
     }
 };
@@ -63,6 +68,7 @@ void run(benchmark::State& state, Transfer transfer)
         buffer[i] = uint8_t(i * 13 + i / 4096);
     double modelled = 0;
     double measured = 0;
+    double late = 0;
     for (auto _ : state) {
         rig.TakeModelled();
         const auto start = std::chrono::steady_clock::now();
@@ -71,11 +77,15 @@ void run(benchmark::State& state, Transfer transfer)
             return;
         }
         measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        modelled += std::chrono::duration<double>(rig.TakeModelled()).count();
+        const auto [link, emulatorLate] = rig.TakeModelled();
+        modelled += link;
+        late += emulatorLate;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * Bytes);
     state.counters["modelled_s"] = modelled / double(state.iterations());
     state.counters["ratio"] = modelled / measured;
+    state.counters["emulator_late_s"] = late / double(state.iterations());
+    state.counters["net_ratio"] = modelled / (measured - late);
 }
 
 void ReadFlash8MiB(benchmark::State& state)
