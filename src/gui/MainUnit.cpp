@@ -12,6 +12,7 @@
 #include "flows/InformationFlow.h"
 #include "flows/SettingsFlow.h"
 #include "app/ProgramVersion.h"
+#include "app/UnexpectedError.h"
 #include "app/WindowPlacement.h"
 #include "flows/LogListingFlow.h"
 #include "config/InstallationSettings.h"
@@ -413,9 +414,27 @@ void TMainForm::Timer2Timer()
             return;
         GoTimer2 = false;
     }
-    const UiWork working(uiWorkDepth);
-    GuiInteraction ask(*this, Ini, this);
-    const StartupOutcome outcome = StartupChecks(*ab, *this, ask, Ini, NewVersionPlace::Desktop()).Run();
+    // Counted as work with dialogs of its own until StartupEnded: a close waits for it.
+    ++uiWorkDepth;
+    StartupAsk = std::make_unique<GuiInteraction>(*this, Ini, this);
+    StartupThread = std::thread([this] {
+        StartupOutcome outcome = StartupOutcome::ServerUnreachable;
+        try {
+            outcome = StartupChecks(*ab, *this, *StartupAsk, Ini, NewVersionPlace::Desktop()).Run();
+        } catch (...) {
+            Log(UnexpectedErrorLine(std::current_exception()));
+        }
+        PostToUI([this, outcome] { StartupEnded(outcome); });
+    });
+}
+
+void TMainForm::StartupEnded(StartupOutcome outcome)
+{
+    StartupThread.join();
+    StartupAsk.reset();
+    --uiWorkDepth;
+    if (closing)
+        return;
     if (outcome != StartupOutcome::Ready) {
         EndProgram();
         return;
@@ -518,6 +537,10 @@ void TMainForm::ShutDown()
     if (!ab)
         return;
     closing = true;
+    // Start-up checks still under way (a window released without a close) are let finish: they
+    // use the device object and may be showing a dialog.
+    while (StartupThread.joinable())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     try {
         if (runner->FOpBusy()) {
             ab->Cancelled = true;

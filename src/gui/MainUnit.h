@@ -15,9 +15,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+class GuiInteraction;
 class QLabel;
 class QPushButton;
+enum class StartupOutcome;
 class TLogView;
 class TValueProgressBar;
 
@@ -68,7 +71,9 @@ public:
     void Avslut(bool Disconnect, const QString& Msg);
 
     // The start-up checks against the vendor's server; they run once, about a second after the
-    // window was made, and end with the device watcher started or the program ended.
+    // window was made, and end with the device watcher started or the program ended. They run on
+    // a thread of their own, so the window keeps painting and answering while the server takes
+    // its time; their dialogs come to the user-interface thread.
     void Timer2Timer();
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
@@ -130,6 +135,8 @@ private:
     // started again at the end in every case.
     void RunWatchedDeviceOp(std::function<void()> work);
     void EndProgram();
+    // User-interface thread: what follows the start-up checks, once their thread has ended.
+    void StartupEnded(StartupOutcome outcome);
     void OnUiThread(std::function<void()> action);
     // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
     // exception discarded, buttons on.
@@ -147,4 +154,7 @@ private:
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;
+    // The start-up checks' thread and the dialogs it uses, which are made and released here.
+    std::thread StartupThread;
+    std::unique_ptr<GuiInteraction> StartupAsk;
 };
