@@ -36,12 +36,12 @@ public:
 // device that shows up and notices one that goes away, reporting each event to the window through
 // a synchronous hand-over. It starts running when it is made. A pass runs when the adapter folders
 // change (the kernel says so), about every 100 ms while a present device is not yet identified or
-// the folders cannot be watched, and every five seconds otherwise: while nothing happens it costs
+// the folders cannot be watched, and every ten seconds otherwise: while nothing happens it costs
 // next to nothing.
 class ConnectionManager {
 public:
     static constexpr int PassIntervalMs = 100;
-    static constexpr int QuietPassIntervalMs = 5000;
+    static constexpr int QuietPassIntervalMs = 10000;
 
     ConnectionManager(TVigilPelkor& ab, ConnectionWindow& window);
     // Stops the watcher first.
