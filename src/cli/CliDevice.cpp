@@ -5,8 +5,13 @@
 #include "app/UnexpectedError.h"
 #include "serial/WireTrace.h"
 
-CliDevice::CliDevice(const CliContext& context)
-    : ab(context.installation)
+#include <cstdio>
+#include <unistd.h>
+
+CliDevice::CliDevice(const CliContext& context, LogTo logTo)
+    : sink(logTo == LogTo::Stderr ? stderr : stdout, stderr, isatty(fileno(stderr)) != 0,
+           logTo == LogTo::StdoutAsComments ? QStringLiteral("# ") : QString())
+    , ab(context.installation)
     , clients(ab, sink)
 {
     ab.SetReporting(&sink);

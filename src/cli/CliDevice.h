@@ -10,11 +10,15 @@
 
 struct CliContext;
 
+// Where a command's log lines go: stdout as the window would show them, stdout as "#" comments
+// (a settings file), or stderr (stdout holds one JSON document).
+enum class LogTo { Stdout, StdoutAsComments, Stderr };
+
 // The device object of one command-line run, set up as the window program sets up its own: the
 // installation's settings, log and progress on the console, and the clients of the vendor's
 // servers, cancelled with the device's work.
 struct CliDevice {
-    explicit CliDevice(const CliContext& context);
+    explicit CliDevice(const CliContext& context, LogTo logTo = LogTo::Stdout);
     CliDevice(const CliDevice&) = delete;
     CliDevice& operator=(const CliDevice&) = delete;
 

@@ -3,6 +3,7 @@
 #include "TextTable.h"
 
 #include "database/DisplayCam.h"
+#include "common/PlainText.h"
 #include "common/Windows1252.h"
 #include "device/VigilnavPelkor.h"
 #include "settings/PelkorSettingsEditor.h"
@@ -20,9 +21,11 @@
 
 namespace {
 
+// Messages carry text from the server (database names, positions): nothing in it reaches the
+// terminal as a control character.
 void Say(const QString& text)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fprintf(stderr, "%s\n", qPrintable(PlainText(text)));
     std::fflush(stderr);
 }
 
@@ -150,7 +153,7 @@ PersonalCamsDialogResult CliInteraction::ReviewPersonalCams(TVigilPelkor& device
     }
 }
 
-QString CliInteraction::ChooseSaveFile(const QString&, const QString& suffix)
+QString CliInteraction::ChooseSaveFile(const QString&, const QString& suffix, const QString&)
 {
     if (!Answers.saveFile.isEmpty() || !Interactive)
         return Answers.saveFile;
@@ -179,21 +182,17 @@ std::optional<QString> AskPin(const QString& label)
     return typed;
 }
 
-// Applies the assignments as if typed into the editor; the first refusal ends it with its reason.
-bool ApplySettings(SettingsEditorBase& editor, const QStringList& settings)
+// Applies the assignments as if typed into the editor and confirms; the first refusal ends it
+// with its reason. The save rule itself is the flow's to judge, as for the window.
+SettingsEditAnswer EditSettings(SettingsEditorBase& editor, const SettingsFileContent& settings, Unchangeable unchangeable)
 {
-    for (const QString& text : settings) {
-        QString why;
-        if (!ApplySettingText(editor, text, &why)) {
-            Say(QStringLiteral("Fel: ") + why);
-            return false;
-        }
-    }
-    if (const std::optional<QString> refusal = editor.SaveRefusal()) {
-        Say(QStringLiteral("Fel: inställningarna kan inte sparas: ") + *refusal);
-        return false;
-    }
-    return true;
+    const AppliedSettings applied = ApplySettings(editor, settings, unchangeable);
+    if (applied.refusal)
+        return {false, *applied.refusal};
+    if (!applied.skipped.isEmpty())
+        Say(QStringLiteral("Lämnas som de är, kan inte ändras på den här enheten: ") +
+            applied.skipped.join(QStringLiteral("; ")));
+    return {true, {}};
 }
 
 } // namespace
@@ -244,44 +243,52 @@ PinDialogResult CliInteraction::ResetOrChangePin(const PinDialogSetup& setup)
     return result;
 }
 
-bool CliInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
+SettingsEditAnswer CliInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
 {
-    return ApplySettings(editor, Answers.settings);
+    return EditSettings(editor, Answers.settings, Answers.unchangeable);
 }
 
-bool CliInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
+SettingsEditAnswer CliInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
 {
-    return ApplySettings(editor, Answers.settings);
+    return EditSettings(editor, Answers.settings, Answers.unchangeable);
 }
 
 bool CliInteraction::OfferNewVersion(bool required, const QString& address, const NewVersionDownload&)
 {
     const QString where = address.isEmpty() ? QStringLiteral("(ingen adress angiven)") : address;
-    std::printf("%s\n", qPrintable(required ? QStringLiteral("Programmet måste uppdateras: den nya versionen finns på %1").arg(where)
-                                            : QStringLiteral("En ny programversion finns tillgänglig: %1").arg(where)));
-    std::fflush(stdout);
+    const QString text = required ? QStringLiteral("Programmet måste uppdateras: den nya versionen finns på %1").arg(where)
+                                  : QStringLiteral("En ny programversion finns tillgänglig: %1").arg(where);
+    std::FILE* to = json ? stderr : stdout;
+    std::fprintf(to, "%s\n", qPrintable(PlainText(text)));
+    std::fflush(to);
     return !required;
 }
 
 bool CliInteraction::ShowNotice(const ServerNotice& notice)
 {
+    if (json) {
+        notices.push_back(notice);
+        return false;
+    }
     if (notice.IsText)
-        std::printf("Information från Solvarp AB (%s):\n%s\n", qPrintable(notice.Name),
-                    qPrintable(FromWindows1252(notice.Content).trimmed()));
+        std::printf("Information från Solvarp AB (%s):\n%s\n", qPrintable(PlainText(notice.Name)),
+                    qPrintable(PlainText(FromWindows1252(notice.Content), LineBreaks::Keep).trimmed()));
     else
-        std::printf("Information från Solvarp AB: %s\n", qPrintable(notice.Address));
+        std::printf("Information från Solvarp AB: %s\n", qPrintable(PlainText(notice.Address)));
     std::fflush(stdout);
     return false;
 }
 
 void CliInteraction::ShowLogWindow(const LogListing& listing)
 {
-    const LogTable trips = TripTable(listing);
-    std::vector<QStringList> rows;
-    for (size_t row = 0; row < trips.Rows.size(); ++row)
-        rows.push_back(trips.ShownCells(row));
-    std::fputs(TextTable(trips.ShownHeaders(), rows).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    if (!json) {
+        const LogTable trips = TripTable(listing);
+        std::vector<QStringList> rows;
+        for (size_t row = 0; row < trips.Rows.size(); ++row)
+            rows.push_back(trips.ShownCells(row));
+        std::fputs(TextTable(trips.ShownHeaders(), rows).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
     if (Answers.logCsvFile.isEmpty())
         return;
     QString error;

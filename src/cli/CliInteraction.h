@@ -1,9 +1,11 @@
 #pragma once
 
 #include "seams/Interaction.h"
+#include "settings/SettingsFile.h"
 
 #include <map>
 #include <optional>
+#include <vector>
 
 // The answers given on the command line, before anything is asked.
 struct CliAnswers {
@@ -17,8 +19,9 @@ struct CliAnswers {
     bool trip = false;
     bool braking = false;
     bool speedStatistics = false;
-    // settings set: "name=value" texts, applied in order.
-    QStringList settings;
+    // settings set: what to change, in order, from the arguments or a file.
+    SettingsFileContent settings;
+    Unchangeable unchangeable = Unchangeable::Refuse;
     QString logCsvFile;                          // list-log --csv FILE
 };
 
@@ -33,11 +36,11 @@ public:
     void ShowMessage(const QString& message, MessageKind kind) override;
     std::optional<int> ChooseOne(ChoiceKind kind, const QStringList& items) override;
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
-    QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
+    QString ChooseSaveFile(const QString& filterName, const QString& suffix, const QString& suggestedName) override;
     bool VerifyPin(int32_t pin) override;
     PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
-    bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
-    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
+    SettingsEditAnswer EditPelkorSettings(PelkorSettingsEditor& editor) override;
+    SettingsEditAnswer EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
 
     // ---- Start-up checks: the new-version report and the notices ----
     // Reports the newer version and its address; goes on unless the update is required. Nothing
@@ -51,8 +54,15 @@ public:
     // The CSV file was asked for but could not be written (the reason is on stderr).
     bool CsvFailed() const { return csvFailed; }
 
+    // With --json stdout holds one document: the notices are kept for it instead of printed, the
+    // new-version report goes to stderr and the trip table is left out.
+    void KeepStdoutForJson() { json = true; }
+    const std::vector<ServerNotice>& Notices() const { return notices; }
+
 private:
     CliAnswers Answers;
     bool Interactive;
     bool csvFailed = false;
+    bool json = false;
+    std::vector<ServerNotice> notices;
 };

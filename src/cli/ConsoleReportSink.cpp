@@ -1,8 +1,10 @@
 #include "ConsoleReportSink.h"
 
-#include <unistd.h>
+#include "common/PlainText.h"
+
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,15 +20,11 @@ QByteArray DrawBar(qint64 value, qint64 max)
 
 } // namespace
 
-ConsoleReportSink::ConsoleReportSink()
-    : ConsoleReportSink(stdout, stderr, isatty(fileno(stderr)) != 0)
-{
-}
-
-ConsoleReportSink::ConsoleReportSink(std::FILE* outStream, std::FILE* errStream, bool drawProgressBar)
+ConsoleReportSink::ConsoleReportSink(std::FILE* outStream, std::FILE* errStream, bool drawProgressBar, QString linePrefix)
     : out(outStream)
     , err(errStream)
     , progressBar(drawProgressBar)
+    , prefix(std::move(linePrefix))
 {
 }
 
@@ -43,7 +41,7 @@ void ConsoleReportSink::Log(const QString& line)
 {
     const std::lock_guard guard(lock);
     EraseBar();
-    std::fprintf(out, "%s\n", line.toUtf8().constData());
+    std::fprintf(out, "%s\n", (prefix + PlainText(line)).toUtf8().constData());
     std::fflush(out);
 }
 
@@ -56,7 +54,7 @@ void ConsoleReportSink::SetLabel(const QString& text)
 {
     const std::lock_guard guard(lock);
     EraseBar();
-    std::fprintf(err, "%s\n", text.toUtf8().constData());
+    std::fprintf(err, "%s\n", PlainText(text).toUtf8().constData());
     std::fflush(err);
 }
 

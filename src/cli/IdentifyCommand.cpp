@@ -1,11 +1,13 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
 #include "CliInteraction.h"
+#include "JsonOutput.h"
 
 #include "app/UserSettings.h"
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
 
+#include "common/JsonValues.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/DeviceFrame.h"
 
@@ -13,6 +15,33 @@
 #include <utility>
 
 namespace {
+
+const QString Usage = QStringLiteral("identify [--verbose] [--json]");
+
+// The identified device as data for scripts.
+QJsonObject IdentityJson(const TVigilPelkor& d, const IdentifiedDevice& found)
+{
+    return {
+        {QStringLiteral("family"), d.IsVigilnav ? QStringLiteral("Vigilnav") : QStringLiteral("Pelkor")},
+        {QStringLiteral("serial"), SerialJson(found.serial)},
+        {QStringLiteral("name"), d.UnitNameString},
+        {QStringLiteral("version"), d.UnitVersionString},
+        {QStringLiteral("firmware"), QJsonObject{{QStringLiteral("major"), d.VerHi}, {QStringLiteral("minor"), d.VerLo}}},
+        {QStringLiteral("model"), d.IsModel},
+        {QStringLiteral("memoryType"), d.MemoryTypeString},
+        {QStringLiteral("flashBytes"), qint64(d.flashsize)},
+        {QStringLiteral("eepromBytes"), d.eepromsize},
+        {QStringLiteral("port"), d.Portname.isEmpty() ? d.Port->Portname : d.Portname},
+        {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("logbook"), d.IsLogger},
+                                                     {QStringLiteral("cameraWarning"), d.IsCam},
+                                                     {QStringLiteral("gprs"), d.IsGPRS},
+                                                     {QStringLiteral("wifi"), d.IsWIFI},
+                                                     {QStringLiteral("bluetooth"), d.IsBLE},
+                                                     {QStringLiteral("gnssPassThrough"), d.IsGPSTalkCapable},
+                                                     {QStringLiteral("firmwareUpdate"), d.IsFirmwareUpdateable}}},
+        {QStringLiteral("statusLine"), found.IdentityLine},
+    };
+}
 
 // Everything support asks for when a device will not identify: the attach-error fields, the
 // protocol error and the capability flags and geometry the attach derived.
@@ -61,15 +90,17 @@ void printDiagnostics(ReportSink& out, const TVigilPelkor& d)
 
 int identify(CliContext& context)
 {
+    QStringList args = context.args;
+    const bool json = TakeJsonOption(args);
     bool verbose = false;
-    for (const QString& arg : std::as_const(context.args)) {
+    for (const QString& arg : std::as_const(args)) {
         if (arg != QStringLiteral("--verbose")) {
             return UsageError(QStringLiteral("identify"), QStringLiteral("okänt val %1").arg(arg));
         }
         verbose = true;
     }
 
-    CliDevice cli(context);
+    CliDevice cli(context, json ? LogTo::Stderr : LogTo::Stdout);
     TVigilPelkor& device = cli.ab;
     ConsoleReportSink& out = cli.sink;
     UserSettings settings(context.settingsFile);
@@ -78,11 +109,13 @@ int identify(CliContext& context)
     // The firmware minimums; without them only the vendor's server can judge a Pelkor's firmware.
     device.LoadLoggerIni();
     bool identified = false;
+    QJsonObject document;
     const bool ok = cli.Run([&] {
         return WithAttachedDevice(device, out, DeviceFamilies{}, [&] {
             identified = true;
             const IdentifiedDevice found = IdentifyAttachedDevice(device);
             out.Log(found.IdentityLine);
+            document = IdentityJson(device, found);
             if (verbose)
                 printDiagnostics(out, device);
             RecordIdentifiedDevice(device, settings, found);
@@ -92,9 +125,11 @@ int identify(CliContext& context)
     });
     if (!identified && verbose)
         printDiagnostics(out, device);
+    if (ok && json)
+        PrintJson(document);
     return ok ? 0 : 1;
 }
 
-const CliCommandRegistration registration(QStringLiteral("identify"), QStringLiteral("identify [--verbose]"), identify);
+const CliCommandRegistration registration(QStringLiteral("identify"), Usage, identify);
 
 } // namespace

@@ -1,18 +1,26 @@
 #include "CliCommand.h"
 #include "CliDevice.h"
+#include "JsonOutput.h"
 
 #include "flows/InformationFlow.h"
+#include "settings/InformationJson.h"
 
 namespace {
 
-const QString Usage = QStringLiteral("info");
+const QString Usage = QStringLiteral("info [--json]");
 
 int Info(CliContext& context)
 {
-    if (!context.args.isEmpty())
-        return UsageError(QStringLiteral("info"), QStringLiteral("info tar inga argument"));
-    CliDevice device(context);
-    return device.Run([&] { return ShowDeviceInformation(device.ab, device.sink); }) ? 0 : 1;
+    QStringList args = context.args;
+    const bool json = TakeJsonOption(args);
+    if (!args.isEmpty())
+        return UsageError(QStringLiteral("info"), QStringLiteral("info tar inga andra argument än --json"));
+    CliDevice device(context, json ? LogTo::Stderr : LogTo::Stdout);
+    DeviceReadout readout;
+    const bool done = device.Run([&] { return ShowDeviceInformation(device.ab, device.sink, &readout); });
+    if (done && json)
+        PrintJson(ReadoutJson(readout));
+    return done ? 0 : 1;
 }
 
 const CliCommandRegistration reg(QStringLiteral("info"), Usage, Info);

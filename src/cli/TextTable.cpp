@@ -1,9 +1,22 @@
 #include "TextTable.h"
 
+#include "common/PlainText.h"
+
 #include <algorithm>
 
-QString TextTable(const QStringList& headers, const std::vector<QStringList>& rows)
+QString TextTable(const QStringList& shownHeaders, const std::vector<QStringList>& shownRows)
 {
+    // A cell from outside that held a tab or line break would break the columns.
+    const auto plain = [](const QStringList& cells) {
+        QStringList cleaned;
+        for (const QString& cell : cells)
+            cleaned << PlainText(cell);
+        return cleaned;
+    };
+    const QStringList headers = plain(shownHeaders);
+    std::vector<QStringList> rows;
+    for (const QStringList& row : shownRows)
+        rows.push_back(plain(row));
     std::vector<qsizetype> widths(size_t(headers.size()), 0);
     const auto measure = [&](const QStringList& cells) {
         for (qsizetype c = 0; c < cells.size() && c < headers.size(); ++c)

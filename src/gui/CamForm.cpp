@@ -1,19 +1,22 @@
 #include "CamForm.h"
 
+#include "DesktopOpener.h"
+
 #include "app/UserSettings.h"
 #include "cameras/PersonalCamEdit.h"
 #include "cameras/PersonalCams.h"
 #include "records/Pic32.h"
 #include "records/PositionRecords.h"
 #include "device/VigilnavPelkor.h"
+#include "seams/ReportSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,6 +31,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -58,9 +62,10 @@ QVBoxLayout* Column(QGroupBox* group, std::initializer_list<QWidget*> widgets)
 
 } // namespace
 
-TCamForm::TCamForm(UserSettings& settings, QWidget* parent)
+TCamForm::TCamForm(UserSettings& settings, ReportSink& sink, QWidget* parent)
     : QDialog(parent)
     , Settings(settings)
+    , Sink(sink)
 {
     setWindowTitle(QStringLiteral("Egna positioner"));
     auto* columns = new QHBoxLayout(this);
@@ -116,10 +121,12 @@ TCamForm::TCamForm(UserSettings& settings, QWidget* parent)
     buttons->addWidget(Button2);
     left->addLayout(buttons);
 
-    WebBrowserMac1 = new TMapView(this);
-    WebBrowserMac1->setMinimumSize(480, 480);
-    Editors.push_back(WebBrowserMac1);
-    columns->addWidget(WebBrowserMac1, 1);
+    MapPanel = new QWidget(this);
+    MapPanel->setMinimumSize(480, 480);
+    auto* mapLayout = new QVBoxLayout(MapPanel);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    Editors.push_back(MapPanel);
+    columns->addWidget(MapPanel, 1);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -198,7 +205,7 @@ QGroupBox* TCamForm::BuildReportGroup()
 void TCamForm::Prepare(TVigilPelkor& device, const PersonalCamsDialogSetup& setup)
 {
     ab = &device;
-    WebBrowserMac1->TrustAuthority(device.Installation.CaFile);
+    MapAuthority = device.Installation.CaFile;
     Label2->setText(QString::number(device.NumPC));
     Button1->setEnabled(true);
     for (QRadioButton* radio : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
@@ -330,8 +337,10 @@ void TCamForm::UpdatePersonalCam(int index)
 
 void TCamForm::UpdateNearest(float lat, float lon)
 {
-    if (db.Empty() && (ab == nullptr || !DownloadCameraCache(*ab, db)))
+    if (db.Empty()) {
+        FetchCameraFile();
         return;
+    }
     Nearest = FindNearest(db, lat, lon);
     const QSignalBlocker quiet(ComboBox2);
     ComboBox2->clear();
@@ -345,6 +354,27 @@ void TCamForm::UpdateNearest(float lat, float lon)
     for (const NearestCamera& camera : Nearest)
         ComboBox2->addItem(NearestLine(db.db[static_cast<size_t>(camera.index)], camera.dist, locale));
     ComboBox2->setCurrentIndex(0);
+}
+
+void TCamForm::FetchCameraFile()
+{
+    if (ab == nullptr || Fetching)
+        return;
+    Fetching = true;
+    ComboBox2->setPlaceholderText(QStringLiteral("Hämtar kända fartkameror..."));
+    TVigilPelkor* device = ab;
+    const auto fetched = std::make_shared<CameraCache>();
+    const auto loaded = std::make_shared<bool>(false);
+    Sink.HandBack(this, [device, fetched, loaded] { *loaded = DownloadCameraCache(*device, *fetched); },
+                  [this, fetched, loaded] {
+                      Fetching = false;
+                      ComboBox2->setPlaceholderText(QString());
+                      // A failed download leaves the list empty; the next position shown tries again.
+                      if (!*loaded || fetched->Empty())
+                          return;
+                      db = std::move(*fetched);
+                      ShowPersonalCam(CurrentIndex(), true);
+                  });
 }
 
 void TCamForm::SelectReportedCamera(const FileRecord& entry)
@@ -363,7 +393,7 @@ void TCamForm::SelectReportedCamera(const FileRecord& entry)
 
 void TCamForm::UpdateMap()
 {
-    if (ab == nullptr)
+    if (ab == nullptr || WebBrowserMac1 == nullptr)
         return;
     const MapPosition shown{static_cast<float>(SpinBox4->value()), static_cast<float>(SpinBox5->value()),
                             ComboBox1->currentIndex() * 45};
@@ -395,8 +425,28 @@ void TCamForm::ShowEditors(bool visible)
 
 void TCamForm::showEvent(QShowEvent* event)
 {
+    if (WebBrowserMac1 == nullptr) {
+        WebBrowserMac1 = new TMapView(MapPanel);
+        // The vendor's server may carry a certificate of the installation's own authority.
+        WebBrowserMac1->TrustAuthority(MapAuthority);
+        MapPanel->layout()->addWidget(WebBrowserMac1);
+        // The dialog's children were shown before this event; the view joins them.
+        WebBrowserMac1->show();
+    }
     QDialog::showEvent(event);
     FitIntoScreen();
+}
+
+void TCamForm::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Closed, not minimised: the browser view and the page's process go with the dialog; the next
+    // showing loads the page afresh.
+    if (event->spontaneous())
+        return;
+    delete WebBrowserMac1;
+    WebBrowserMac1 = nullptr;
+    Map = {};
 }
 
 void TCamForm::FitIntoScreen()
@@ -424,10 +474,28 @@ void TCamForm::Button1Click()
         QMessageBox::warning(this, windowTitle(), error);
         return;
     }
-    if (!ab->PersonalCamToKML(path)) {
-        QMessageBox::warning(this, windowTitle(), ab->ErrorString);
-        return;
-    }
-    // The desktop's opener gets the file's path as one argument and is not waited for.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The file is written by the operation's thread from the list as edited so far; nothing here
+    // may change the list meanwhile.
+    TVigilPelkor* device = ab;
+    const auto written = std::make_shared<bool>(false);
+    const auto failure = std::make_shared<QString>();
+    setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    Sink.HandBack(this,
+                  [device, path, written, failure] {
+                      *written = device->PersonalCamToKML(path);
+                      if (!*written)
+                          *failure = device->ErrorString;
+                  },
+                  [this, path, written, failure] {
+                      unsetCursor();
+                      setEnabled(true);
+                      if (!*written) {
+                          QMessageBox::warning(this, windowTitle(), *failure);
+                          return;
+                      }
+                      OpenOnDesktop(QUrl::fromLocalFile(path), this, [&sink = Sink, path](const QString& reason) {
+                          sink.Log(QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: %2").arg(path, reason));
+                      });
+                  });
 }

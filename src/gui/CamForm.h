@@ -22,20 +22,23 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class QWidget;
+class ReportSink;
 class TVigilPelkor;
 class UserSettings;
 
 // "Egna positioner": what happens to the personal positions at a database update. Each position
 // is shown and editable in place in the device object's list, may be turned into a report about
 // a known camera nearby, and is shown on the vendor's map page. The dialog is made once and kept
-// for the whole run, together with the camera file it lists nearby cameras from and the map page
-// it last loaded.
+// for the whole run, together with the camera file it lists nearby cameras from; its map view
+// exists only while it is shown (a browser view holds much memory). What needs the device
+// object's clients (the camera file, the map file) is handed back to the operation's thread
+// through sink, the dialog showing it is busy meanwhile.
 class TCamForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int MapDelayMs = 3000;
 
-    explicit TCamForm(UserSettings& settings, QWidget* parent = nullptr);
+    TCamForm(UserSettings& settings, ReportSink& sink, QWidget* parent = nullptr);
 
     // Sets the dialog up over device.PersonalCamList for one showing: no choice made, the first
     // position shown, the reservation field offered as setup says.
@@ -50,7 +53,8 @@ public:
     void ShowPersonalCam(int index, bool Radio);
     // Writes the controls into entry index.
     void UpdatePersonalCam(int index);
-    // Lists the cached cameras near (lat, lon), fetching the camera file first if it is not here.
+    // Lists the cached cameras near (lat, lon). Without the camera file the list stays empty while
+    // the file is fetched; once it is here the shown entry is shown again with its nearby cameras.
     void UpdateNearest(float lat, float lon);
     // Shows the map page for the position and direction in the controls, unless it already does.
     void UpdateMap();
@@ -81,7 +85,7 @@ public:
     QPushButton* Button1;     // the map export
     QPushButton* Button2;     // "OK"
     QPushButton* Button3;     // "Avbryt"
-    TMapView* WebBrowserMac1;
+    TMapView* WebBrowserMac1 = nullptr; // while the dialog is shown
     QTimer* Timer1;           // the map follows the controls this long after the last change
 
     CameraCache db;
@@ -90,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* BuildEditors();
@@ -99,12 +104,18 @@ private:
     void ShowEditors(bool visible);
     void FitIntoScreen();
     void Button1Click();
+    void FetchCameraFile();
     int CurrentIndex() const;
     // Selects the nearby camera a shown report already names, if it is in the list.
     void SelectReportedCamera(const FileRecord& entry);
 
     TVigilPelkor* ab = nullptr;
     UserSettings& Settings;
+    ReportSink& Sink;
+    // Holds the map view while the dialog is shown.
+    QWidget* MapPanel = nullptr;
+    QString MapAuthority;
+    bool Fetching = false;
     // The editing controls and their labels, shown only for a valid entry.
     std::vector<QWidget*> Editors;
     std::vector<QCheckBox*> ReportBoxes;

@@ -10,8 +10,12 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolTip>
+
+#include <algorithm>
 
 EditorWidgets::EditorWidgets(SettingsEditorBase& edited, QObject* parent)
     : QObject(parent)
@@ -31,21 +35,82 @@ QWidget* EditorWidgets::Label(int id) const
     return it == labels.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Enough of a combo box's current item to recognise it.
+constexpr int MinimumComboCharacters = 12;
+
+// A label that wraps its text where the page is narrow, yet asks for room for one line: a dialog
+// without a scroll area keeps its natural width, a page in one never needs to scroll sideways.
+class WrappingLabel : public QLabel {
+public:
+    WrappingLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + 2 * (margin() + frameWidth()) + 1;
+        return {std::max(QLabel::sizeHint().width(), oneLine), heightForWidth(oneLine)};
+    }
+};
+
+// A check box or radio button whose text wraps: Qt's own never wraps, and a long text would make
+// the page wider than the dialog. The text is a label beside the box; clicking it clicks the box.
+class ClickThrough : public QObject {
+public:
+    explicit ClickThrough(QAbstractButton* target)
+        : QObject(target)
+        , button(target)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && button->isEnabled()
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            button->setFocus(Qt::MouseFocusReason);
+            button->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* button;
+};
+
+// Puts button and its wrapping text side by side in layout; returns the text's label.
+QLabel* WithWrappingText(QAbstractButton* button, const QString& text, QBoxLayout* layout, QWidget* parent)
+{
+    button->setAccessibleName(text);
+    auto* label = new WrappingLabel(text, parent);
+    label->installEventFilter(new ClickThrough(button));
+    auto* row = new QHBoxLayout;
+    row->addWidget(button, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    layout->addLayout(row);
+    return label;
+}
+
+} // namespace
+
 void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
 {
     const ControlInfo& info = editor.Info(id);
     const auto label = [&] {
-        auto* l = new QLabel(info.name, parent);
-        l->setWordWrap(true);
+        auto* l = new WrappingLabel(info.name, parent);
         layout->addWidget(l);
         labels[id] = l;
     };
     switch (info.kind) {
     case ControlKind::Check: {
-        auto* box = new QCheckBox(info.name, parent);
-        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 6px; }"));
+        auto* box = new QCheckBox(parent);
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { Take(id, on ? 1 : 0); });
-        layout->addWidget(box);
+        labels[id] = WithWrappingText(box, info.name, layout, parent);
         widgets[id] = box;
         break;
     }
@@ -72,6 +137,9 @@ void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
         label();
         auto* combo = new QComboBox(parent);
         combo->addItems(info.items);
+        // As wide as the page allows, not as wide as the longest item: the list shows them whole.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(MinimumComboCharacters);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
             if (index >= 0)
                 Take(id, index);
@@ -85,9 +153,9 @@ void EditorWidgets::Add(int id, QBoxLayout* layout, QWidget* parent)
         auto* inner = new QVBoxLayout(group);
         auto* buttons = new QButtonGroup(group);
         for (int i = 0; i < info.items.size(); ++i) {
-            auto* radio = new QRadioButton(info.items[i], group);
+            auto* radio = new QRadioButton(group);
             buttons->addButton(radio, i);
-            inner->addWidget(radio);
+            WithWrappingText(radio, info.items[i], inner, group);
         }
         connect(buttons, &QButtonGroup::idToggled, this, [this, id](int index, bool on) {
             if (on)
@@ -105,9 +173,13 @@ void EditorWidgets::Take(int id, double value)
 {
     if (refreshing)
         return;
-    if (!editor.Set(id, value)) {
-        // Refused (a PIN not given): the widget goes back to what the editor holds.
+    QString why;
+    if (!editor.Set(id, value, &why)) {
+        // Refused (a PIN not given, a value another control decides): the widget goes back to
+        // what the editor holds and says why where the owner is looking.
         Show(id);
+        if (QWidget* widget = Widget(id))
+            QToolTip::showText(widget->mapToGlobal(widget->rect().center()), why, widget);
         return;
     }
     UpdateEnabling();

@@ -24,7 +24,7 @@ public:
     void Refresh();
     // The widget of a control (its check box, spin box, combo box or group box).
     QWidget* Widget(int id) const;
-    // The label beside a spin or combo box, if it has one.
+    // The label beside a spin or combo box, or a check box's text, if it has one.
     QWidget* Label(int id) const;
 
     // Called after every change that the editor took, and after Refresh.

@@ -1,13 +1,11 @@
 #include "FirmwareSelectForm.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
 TFirmwareSelectForm::TFirmwareSelectForm(const QStringList& descriptions, const QUrl& informationPage, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , OpenPage([](const QUrl& url) { QDesktopServices::openUrl(url); })
     , Label1(new QLabel(QStringLiteral("Välj önskad firmware"), this))
     , ListBox1(new QListWidget(this))
     , Button1(new QPushButton(QStringLiteral("Information om olika firmware versioner"), this))

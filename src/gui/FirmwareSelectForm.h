@@ -20,7 +20,7 @@ public:
     // The selected line, -1 when none.
     int SelectedIndex() const;
 
-    // How a page is handed to the desktop; the desktop's default opener unless replaced.
+    // How the page is handed to the desktop, set by whoever shows the form.
     std::function<void(const QUrl&)> OpenPage;
 
     QLabel* Label1;

@@ -11,11 +11,15 @@
 #include "NewsForm.h"
 #include "LoggerForm.h"
 
+#include "DesktopOpener.h"
+
 #include "seams/ReportSink.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -72,6 +76,11 @@ std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList&
     Ui.UI([&] {
         if (kind == ChoiceKind::Firmware) {
             TFirmwareSelectForm form(items, FirmwareInfoPage, Parent);
+            form.OpenPage = [this](const QUrl& page) {
+                OpenOnDesktop(page, Parent, [&sink = Ui, page](const QString& reason) {
+                    sink.Log(QStringLiteral("Sidan %1 kunde inte öppnas: %2").arg(page.toString(), reason));
+                });
+            };
             if (form.exec() == QDialog::Accepted)
                 chosen = form.SelectedIndex();
             return;
@@ -86,15 +95,25 @@ std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList&
 PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup)
 {
     PersonalCamsDialogResult result;
+    // The dialog is kept by the window for the whole run, with the camera file it lists nearby
+    // cameras from, fetched once.
+    TCamForm* kept = nullptr;
+    std::unique_ptr<TCamForm> own;
+    bool needCameras = false;
     Ui.UI([&] {
-        // The dialog is kept by the window for the whole run: its camera file is fetched once and
-        // its map is not reloaded for a position it already shows.
-        TCamForm* kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-        std::unique_ptr<TCamForm> own;
+        kept = Parent != nullptr ? Parent->findChild<TCamForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (kept == nullptr) {
-            own = std::make_unique<TCamForm>(Settings, Parent);
+            own = std::make_unique<TCamForm>(Settings, Ui, Parent);
             kept = Parent != nullptr ? own.release() : own.get();
         }
+        needCameras = kept->db.Empty();
+    });
+    // Fetched here, on the operation's thread, so the dialog opens with its list of nearby
+    // cameras complete; when this fails the dialog tries again itself.
+    CameraCache fetched;
+    if (needCameras && DownloadCameraCache(device, fetched))
+        Ui.UI([&] { kept->db = std::move(fetched); });
+    Ui.UI([&] {
         kept->Prepare(device, setup);
         kept->exec();
         result = kept->Result();
@@ -102,7 +121,7 @@ PersonalCamsDialogResult GuiInteraction::ReviewPersonalCams(TVigilPelkor& device
     return result;
 }
 
-QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString& suffix)
+QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString& suffix, const QString& suggestedName)
 {
     QString path;
     Ui.UI([&] {
@@ -110,6 +129,9 @@ QString GuiInteraction::ChooseSaveFile(const QString& filterName, const QString&
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(filterName, suffix));
         dialog.setDefaultSuffix(suffix);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+        dialog.selectFile(suggestedName);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     });
@@ -139,24 +161,24 @@ PinDialogResult GuiInteraction::ResetOrChangePin(const PinDialogSetup& setup)
     return result;
 }
 
-bool GuiInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
+SettingsEditAnswer GuiInteraction::EditPelkorSettings(PelkorSettingsEditor& editor)
 {
-    bool confirmed = false;
+    SettingsEditAnswer answer;
     Ui.UI([&] {
-        TSettingsForm form(editor, Parent);
-        confirmed = form.exec() == QDialog::Accepted;
+        TSettingsForm form(editor, Ui, Parent);
+        answer.confirmed = form.exec() == QDialog::Accepted;
     });
-    return confirmed;
+    return answer;
 }
 
-bool GuiInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
+SettingsEditAnswer GuiInteraction::EditVigilnavSettings(VigilnavSettingsEditor& editor)
 {
-    bool confirmed = false;
+    SettingsEditAnswer answer;
     Ui.UI([&] {
         TVigilnavSettingsForm form(editor, Parent);
-        confirmed = form.exec() == QDialog::Accepted;
+        answer.confirmed = form.exec() == QDialog::Accepted;
     });
-    return confirmed;
+    return answer;
 }
 
 bool GuiInteraction::OfferNewVersion(bool required, const QString&, const NewVersionDownload& download)

@@ -21,11 +21,11 @@ public:
     void ShowMessage(const QString& message, MessageKind kind) override;
     std::optional<int> ChooseOne(ChoiceKind kind, const QStringList& items) override;
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
-    QString ChooseSaveFile(const QString& filterName, const QString& suffix) override;
+    QString ChooseSaveFile(const QString& filterName, const QString& suffix, const QString& suggestedName) override;
     bool VerifyPin(int32_t pin) override;
     PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) override;
-    bool EditPelkorSettings(PelkorSettingsEditor& editor) override;
-    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
+    SettingsEditAnswer EditPelkorSettings(PelkorSettingsEditor& editor) override;
+    SettingsEditAnswer EditVigilnavSettings(VigilnavSettingsEditor& editor) override;
     void ShowLogWindow(const LogListing& listing) override;
 
     // The vendor's page about the firmware versions, offered in the firmware selection window.

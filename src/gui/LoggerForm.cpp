@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -23,6 +25,11 @@
 
 namespace {
 
+constexpr int DesignWidth = 800;
+constexpr int DesignHeight = 600;
+// About twenty trips below the map.
+constexpr int TallestHeight = 960;
+constexpr int WindowFrameAllowance = 60;
 constexpr int MapHeight = 350;
 constexpr int MapDelayMs = 3000;
 constexpr int CellPadding = 10;
@@ -140,7 +147,7 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     // Only a Pelkor hands out its raw records.
     TabControl1->setTabVisible(1, Listing.IsPelkor);
 
-    Splitter1->setSizes({MapHeight, 600 - MapHeight});
+    Splitter1->setSizes({MapHeight, DesignHeight - MapHeight});
     ScrollBox1->setWidget(content);
 
     Timer1 = new QTimer(this);
@@ -161,10 +168,28 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
 
     FillGrid(StringGrid1, TripTable(Listing));
     FillGrid(StringGrid2, RecordTable(Listing));
-    resize(800, 600);
+    resize(DesignWidth, DesignHeight);
     FitColumns();
+    FitHeight();
+    // The map shows the first trip, and the grid says which one that is.
+    if (StringGrid1->rowCount() > 0) {
+        const QSignalBlocker quiet(StringGrid1);
+        StringGrid1->setCurrentCell(0, 0);
+    }
     LoadMap(0);
     TabControl1->setCurrentIndex(0);
+}
+
+void TLoggerForm::FitHeight()
+{
+    // Taller than designed where the display allows, so the grid shows more than a handful of
+    // trips below the map; the designed height stays the smallest.
+    const QScreen* display = parentWidget() != nullptr ? parentWidget()->screen() : screen();
+    if (display == nullptr)
+        return;
+    const int room = display->availableGeometry().height() - WindowFrameAllowance;
+    resize(width(), std::clamp(room, DesignHeight, TallestHeight));
+    Splitter1->setSizes({MapHeight, height() - MapHeight});
 }
 
 void TLoggerForm::FillGrid(QTableWidget* grid, const LogTable& table)
@@ -190,7 +215,7 @@ void TLoggerForm::FitColumns()
     const int recordsWidth = Listing.IsPelkor ? ApplyWidths(StringGrid2, ColumnWidths(StringGrid2)) : 0;
     resize(std::max(tripsWidth, recordsWidth) + FrameAllowance, height());
     MinWidth = width();
-    MinHeight = height();
+    MinHeight = DesignHeight;
     setMinimumSize(MinWidth, MinHeight);
 }
 

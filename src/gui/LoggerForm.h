@@ -49,6 +49,7 @@ public:
 private:
     void FillGrid(QTableWidget* grid, const LogTable& table);
     void FitColumns();
+    void FitHeight();
     void StringGrid1SelectCell(int row);
     void StringGrid2SelectCell(int row);
     void Timer1Timer();

@@ -26,13 +26,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
 
-#include <exception>
 #include <utility>
 
 namespace {
@@ -250,20 +250,36 @@ void TMainForm::UI(const std::function<void()>& procedure)
         return;
     }
     // A dialog that throws must not take the user-interface thread down: the exception travels
-    // back to the waiting worker, where the runner reports it.
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
+    // back to the waiting worker, where the runner reports it. Once the window is closing no new
+    // dialog opens: the worker gets the answer it starts from, which is always "cancel".
+    handOver.Run(
+        [this, &procedure] {
+            if (!closing)
                 procedure();
-            } catch (...) {
-                error = std::current_exception();
-            }
         },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+        [this](std::function<void()> action) { PostToUI(std::move(action)); });
+}
+
+void TMainForm::HandBack(QObject* context, const std::function<void()>& work, const std::function<void()>& then)
+{
+    // Read on this thread only: the dialog may be gone by the time the work is done.
+    const QPointer<QObject> alive(context);
+    const auto finish = [alive, then] {
+        if (alive)
+            then();
+    };
+    const bool handed = handOver.HandBack([this, work, finish] {
+        // The dialog leaves its busy state also when the work fails.
+        try {
+            work();
+        } catch (...) {
+            PostToUI(finish);
+            throw;
+        }
+        PostToUI(finish);
+    });
+    if (!handed)
+        ReportSink::HandBack(context, work, then);
 }
 
 void TMainForm::DisableButtons()
@@ -296,7 +312,17 @@ void TMainForm::EnableButtons()
 bool TMainForm::RunDeviceOp(std::function<void()> Work)
 {
     // After the window has closed there is no device object left to work on.
-    return runner && runner->RunDeviceOp(std::move(Work));
+    if (!runner || !runner->RunDeviceOp(std::move(Work)))
+        return false;
+    // The window stays usable while the worker has the device; the cursor says it is working.
+    centralWidget()->setCursor(Qt::BusyCursor);
+    return true;
+}
+
+void TMainForm::OperationEnded()
+{
+    centralWidget()->unsetCursor();
+    ProgressBar1->Reset();
 }
 
 void TMainForm::RunOnUiThread(const std::function<void()>& flow)
@@ -307,7 +333,7 @@ void TMainForm::RunOnUiThread(const std::function<void()>& flow)
     try {
         flow();
     } catch (...) {
-        // These flows report their own failures in the log; an escape is dropped silently.
+        // Nothing the dialog does can fail in a way the owner could act on.
     }
     EnableButtons();
     Start();
@@ -372,7 +398,7 @@ void TMainForm::Button_InformationClick()
 
 void TMainForm::Button_DeleteLoggClick()
 {
-    RunOnUiThread([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         DeleteDriveLog(*ab, *this, ask);
     });
@@ -380,7 +406,7 @@ void TMainForm::Button_DeleteLoggClick()
 
 void TMainForm::Button_SettingsClick()
 {
-    RunOnUiThread([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         SettingsFlow(*ab, *this, ask).Run();
     });
@@ -388,7 +414,7 @@ void TMainForm::Button_SettingsClick()
 
 void TMainForm::Button_ResetInformationClick()
 {
-    RunOnUiThread([this] {
+    RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         ResetCountersOrChangePin(*ab, *this, ask);
     });
@@ -435,7 +461,11 @@ void TMainForm::StartupEnded(StartupOutcome outcome)
     --uiWorkDepth;
     if (closing)
         return;
+    // The control files' downloads are over; the bar waits for the first operation.
+    ProgressBar1->Reset();
     if (outcome != StartupOutcome::Ready) {
+        // Only the owner's own choice in the new-version window ends the program as a success.
+        exitStatus = outcome == StartupOutcome::Ended ? 0 : 1;
         EndProgram();
         return;
     }
@@ -509,6 +539,7 @@ void TMainForm::RemovedHandler()
 {
     SetLabel(QStringLiteral("Frånkopplad"));
     LogClear();
+    ProgressBar1->Reset();
     FDeviceStatus = DeviceStatusEnum::Disconnected;
     DisableButtons();
 }

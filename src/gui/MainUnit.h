@@ -2,6 +2,7 @@
 
 #include "app/ConnectionManager.h"
 #include "app/OperationRunner.h"
+#include "app/UiHandOver.h"
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
@@ -57,12 +58,14 @@ public:
     void SetLabel(const QString& text) override;
     void SetBar(qint64 value, qint64 max) override;
     void UI(const std::function<void()>& procedure) override;
+    void HandBack(QObject* context, const std::function<void()>& work, const std::function<void()>& then) override;
     void LogBeginUpdate() override;
     void LogEndUpdate() override;
 
     // User-interface thread only.
     void DisableButtons() override;
     void EnableButtons() override;
+    void OperationEnded() override;
     void PostToUI(std::function<void()> action) override;
     bool RunDeviceOp(std::function<void()> Work);
     bool FOpBusy() const { return runner && runner->FOpBusy(); }
@@ -77,6 +80,9 @@ public:
     void Timer2Timer();
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
+    // The program's exit status as far as the window decides it: 1 when the start-up checks ended
+    // it for a failure (the server out of reach, this version below the minimum), else 0.
+    int ExitStatus() const { return exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
     // called on any thread.
@@ -138,19 +144,23 @@ private:
     // User-interface thread: what follows the start-up checks, once their thread has ended.
     void StartupEnded(StartupOutcome outcome);
     void OnUiThread(std::function<void()> action);
-    // The frame of the flows that run on the user-interface thread: buttons off, the flow with any
-    // exception discarded, buttons on.
+    // The frame of a dialog that needs no device (the reserve dialog) and so runs on the
+    // user-interface thread: buttons off, the watcher stopped, the dialog with any exception
+    // discarded, buttons on, the watcher started again.
     void RunOnUiThread(const std::function<void()>& flow);
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
     std::unique_ptr<OperationRunner> runner;
+    // The worker waiting for a dialog, and the device work that dialog hands back to it.
+    UiHandOver handOver;
     std::unique_ptr<ConnectionManager> ConnectionThread;
     std::atomic<DeviceStatusEnum> FDeviceStatus{DeviceStatusEnum::Unknown};
     std::mutex Lock;
     bool GoTimer2 = false;
     bool closing = false;
     bool terminated = false;
+    int exitStatus = 0;
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;

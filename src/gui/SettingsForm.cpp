@@ -4,16 +4,20 @@
 #include "SpeedForm.h"
 
 #include "records/EepromTables.h"
+#include "seams/ReportSink.h"
 #include "settings/PelkorSettingsEditor.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +40,10 @@ const Frame Frames[] = {
      "kopplad till enheten"},
 };
 
+const QString StandardQuestion = QStringLiteral(
+    "Inställningarna i fönstret återställs till standardinställningarna. Inget skrivs till enheten förrän du "
+    "sparar. Vill du fortsätta?");
+
 QLabel* Note(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -45,7 +53,7 @@ QLabel* Note(const QString& text, QWidget* parent)
 
 } // namespace
 
-TSettingsForm::TSettingsForm(PelkorSettingsEditor& editor, QWidget* parent)
+TSettingsForm::TSettingsForm(PelkorSettingsEditor& editor, ReportSink& sink, QWidget* parent)
     : QDialog(parent)
     , PageControl(new QTabWidget(this))
     , Button_Save(new QPushButton(QStringLiteral("Spara gjorda inställningar"), this))
@@ -57,6 +65,7 @@ TSettingsForm::TSettingsForm(PelkorSettingsEditor& editor, QWidget* parent)
     , Label_GpsInfo(nullptr)
     , Controls(new EditorWidgets(editor, this))
     , Editor(editor)
+    , Sink(sink)
 {
     setWindowTitle(QStringLiteral("Inställningar"));
     resize(760, 680);
@@ -137,8 +146,7 @@ QWidget* TSettingsForm::BuildPage(const QString& page)
         layout->addWidget(group);
         connect(ComboBox_TestSound, &QComboBox::currentIndexChanged, this,
                 [this](int index) { Button_Play->setEnabled(index >= 0); });
-        connect(Button_Play, &QPushButton::clicked, this,
-                [this] { Editor.PlaySound(ComboBox_TestSound->currentIndex()); });
+        connect(Button_Play, &QPushButton::clicked, this, &TSettingsForm::PlayClick);
     }
     if (page == QStringLiteral("GPS/GNSS")) {
         auto* row = new QHBoxLayout;
@@ -170,7 +178,44 @@ void TSettingsForm::OwnSchemeClick()
 
 void TSettingsForm::StandardClick()
 {
-    // Without the PIN nothing changes; either way the widgets show what the editor now holds.
-    Editor.RequestStandardSettings();
-    Controls->Refresh();
+    QMessageBox question(QMessageBox::Question, windowTitle(), StandardQuestion, QMessageBox::Yes | QMessageBox::No,
+                         this);
+    question.setDefaultButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    // The PIN is asked for first when the logbook is protected; without it nothing changes.
+    // Either way the widgets show what the editor holds afterwards.
+    SetBusy(true);
+    Sink.HandBack(this, [this] { Editor.RequestStandardSettings(); },
+                  [this] {
+                      SetBusy(false);
+                      Controls->Refresh();
+                  });
+}
+
+void TSettingsForm::PlayClick()
+{
+    const int sound = ComboBox_TestSound->currentIndex();
+    const auto played = std::make_shared<bool>(false);
+    SetBusy(true);
+    Sink.HandBack(this, [this, sound, played] { *played = Editor.PlaySound(sound); },
+                  [this, played] {
+                      SetBusy(false);
+                      if (!*played)
+                          Sink.Log(QStringLiteral("Enheten spelade inte ljudet."));
+                  });
+}
+
+void TSettingsForm::SetBusy(bool busy)
+{
+    PageControl->setEnabled(!busy);
+    Button_Cancel->setEnabled(!busy);
+    Button_Standard->setEnabled(!busy);
+    if (busy) {
+        Button_Save->setEnabled(false);
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        UpdateButtons();
+    }
 }

@@ -27,9 +27,19 @@ void TValueProgressBar::SetValue(double newValue)
     ShowPosition();
 }
 
+void TValueProgressBar::Reset()
+{
+    max = 100;
+    value = 0;
+    ShowPosition();
+}
+
 QString TValueProgressBar::text() const
 {
-    return QLocale().toString(value, 'f', 1);
+    const QLocale locale;
+    const double percent = max > 0 ? value / max * 100 : 0;
+    // A number and its unit stay on one line.
+    return locale.toString(percent, 'f', 1) + QChar(QChar::Nbsp) + locale.percent();
 }
 
 void TValueProgressBar::ShowPosition()

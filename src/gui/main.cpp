@@ -1,4 +1,6 @@
 #include "MainUnit.h"
+#include "QtTranslation.h"
+#include "WheelRule.h"
 
 #include "config/InstallationSettings.h"
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
+    if (!LoadQtSwedish(app))
+        std::fprintf(stderr, "Qt:s svenska översättning saknas (Debian: qt6-translations-l10n); Qt:s egna texter "
+                             "visas på engelska\n");
+    InstallWheelRule(app);
 
     InstallationSettings installation;
     try {
@@ -45,5 +51,6 @@ int main(int argc, char** argv)
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : form.ExitStatus();
 }

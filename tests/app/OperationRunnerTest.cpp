@@ -32,6 +32,7 @@ public:
     void UI(const std::function<void()>&) override {}
     void DisableButtons() override { events.push_back(QStringLiteral("<disable>")); }
     void EnableButtons() override { events.push_back(QStringLiteral("<enable>")); }
+    void OperationEnded() override { events.push_back(QStringLiteral("<ended>")); }
     void PostToUI(std::function<void()> action) override
     {
         const std::lock_guard guard(lock);
@@ -97,11 +98,12 @@ TEST_F(OperationRunnerTest, EndActionRunsAfterEveryReportOfTheWorkInOrder)
 
     EXPECT_FALSE(cancelledAtStart);
     EXPECT_NE(workThread, std::this_thread::get_id());
-    ASSERT_EQ(frontEnd.events.size(), static_cast<size_t>(lines + 2));
+    ASSERT_EQ(frontEnd.events.size(), static_cast<size_t>(lines + 3));
     EXPECT_EQ(frontEnd.events.front(), QStringLiteral("<disable>"));
     for (int i = 0; i < lines; ++i)
         ASSERT_EQ(frontEnd.events[static_cast<size_t>(i) + 1], QString::number(i));
-    EXPECT_EQ(frontEnd.events.back(), QStringLiteral("<enable>"));
+    EXPECT_EQ(frontEnd.events[lines + 1], QStringLiteral("<enable>"));
+    EXPECT_EQ(frontEnd.events.back(), QStringLiteral("<ended>"));
 }
 
 TEST_F(OperationRunnerTest, SecondOperationWhileBusyIsIgnoredAndTheNextOneRuns)
@@ -117,7 +119,8 @@ TEST_F(OperationRunnerTest, SecondOperationWhileBusyIsIgnoredAndTheNextOneRuns)
     release = true;
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(frontEnd.events, (std::vector<QString>{QStringLiteral("<disable>"), QStringLiteral("<enable>")}));
+    EXPECT_EQ(frontEnd.events, (std::vector<QString>{QStringLiteral("<disable>"), QStringLiteral("<enable>"),
+                                                     QStringLiteral("<ended>")}));
 
     ASSERT_TRUE(runner.RunDeviceOp([&] { ++runs; }));
     ASSERT_TRUE(RunToIdle());
@@ -143,7 +146,7 @@ TEST_F(OperationRunnerTest, EscapingExceptionBecomesOneLineBeforeTheButtonsRetur
         }));
         ASSERT_TRUE(RunToIdle());
         EXPECT_EQ(frontEnd.events, (std::vector<QString>{QStringLiteral("<disable>"), QStringLiteral("före"), c.line,
-                                                         QStringLiteral("<enable>")}));
+                                                         QStringLiteral("<enable>"), QStringLiteral("<ended>")}));
     }
 }
 

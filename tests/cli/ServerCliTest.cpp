@@ -3,6 +3,7 @@
 #include "DeviceEmulator.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -37,7 +38,7 @@ protected:
                          + more);
     }
 
-    CliResult Run(const QString& command, const QString& extraInstallation = {})
+    CliResult Run(const QStringList& command, const QString& extraInstallation = {})
     {
         const QString installation = dir.filePath(QStringLiteral("installation.ini"));
         QFile file(installation);
@@ -47,7 +48,7 @@ protected:
         file.close();
         QProcess cli;
         cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
-                  {QStringLiteral("--installation"), installation, QStringLiteral("--settings"), Settings(), command});
+                  QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"), Settings()} + command);
         if (!cli.waitForFinished(60000)) {
             cli.kill();
             cli.waitForFinished();
@@ -78,7 +79,7 @@ TEST_F(ServerCli, CheckServerReportsTheVersionMatrixWithItsExitCodes)
     for (const auto& c : cases) {
         SCOPED_TRACE((c.minimum + QLatin1Char('/') + c.current).toStdString());
         Control(c.minimum, c.current);
-        const CliResult result = Run(QStringLiteral("check-server"));
+        const CliResult result = Run({QStringLiteral("check-server")});
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
         EXPECT_EQ(result.out.contains(QStringLiteral("En ny programversion")) || result.out.contains(QStringLiteral("måste uppdateras")),
                   !c.versionLine.isEmpty());
@@ -92,26 +93,68 @@ TEST_F(ServerCli, CheckServerReportsTheVersionMatrixWithItsExitCodes)
 TEST_F(ServerCli, CheckServerPrintsNoticesAndTheSecondControlFile)
 {
     Control(QStringLiteral("0615"), QStringLiteral("0615"), "MESSAGE info.txt\r\nMESSAGE nyheter.htm\r\nMESSAGE borta.txt\r\n");
-    vendor.Serve(QStringLiteral("info.txt"), "V\xe4lkommen!\r\n");
+    // An escape sequence or a bell in a notice never reaches the terminal.
+    vendor.Serve(QStringLiteral("info.txt"), "V\xe4lkommen!\r\n\x1b]0;titel\x07Slut\r\n");
     vendor.Serve(QStringLiteral("nyheter.htm"), "<h1>Nyheter</h1>");
-    const CliResult result = Run(QStringLiteral("check-server"));
+    const CliResult result = Run({QStringLiteral("check-server")});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.contains(QStringLiteral("Information från Solvarp AB (info.txt):\nVälkommen!\n"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("Information från Solvarp AB (info.txt):\nVälkommen!\n ]0;titel Slut\n")))
+        << result.out.toStdString();
     EXPECT_TRUE(result.out.contains(QStringLiteral("Information från Solvarp AB: ") + vendor.Url(QStringLiteral("nyheter.htm"))));
     EXPECT_FALSE(result.out.contains(QStringLiteral("borta.txt")));
     EXPECT_TRUE(result.out.contains(QStringLiteral("logger.txt: lägsta firmwareversioner PELKOR_FW 500, PELKOR_GPRS_FW 510, VIGILNAV_FW 259")));
+}
+
+// check-server --json: one document on stdout with what the checks found, the lines on stderr;
+// also when the checks end the program.
+TEST_F(ServerCli, CheckServerAsJson)
+{
+    Control(QStringLiteral("0615"), QStringLiteral("0616"), "MESSAGE info.txt\r\nMESSAGE nyheter.htm\r\n");
+    vendor.Serve(QStringLiteral("info.txt"), "V\xe4lkommen!\r\n\x1b[2J");
+    vendor.Serve(QStringLiteral("nyheter.htm"), "<h1>Nyheter</h1>");
+    CliResult result = Run({QStringLiteral("check-server"), QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("En ny programversion finns tillgänglig: ")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Databasen för fartkameror är senast uppdaterad: ")));
+    QJsonParseError error{};
+    QJsonObject json = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(json[u"outcome"].toString(), QStringLiteral("ready"));
+    EXPECT_EQ(json[u"programVersion"].toObject(), (QJsonObject{{QStringLiteral("major"), 6}, {QStringLiteral("minor"), 21}}));
+    EXPECT_EQ(json[u"minimumVersion"].toObject(), (QJsonObject{{QStringLiteral("major"), 6}, {QStringLiteral("minor"), 0x15}}));
+    EXPECT_EQ(json[u"currentVersion"][u"minor"].toInt(), 0x16);
+    EXPECT_EQ(json[u"newerVersion"], QJsonValue(true));
+    EXPECT_EQ(json[u"updateRequired"], QJsonValue(false));
+    EXPECT_EQ(json[u"newVersionAddress"].toString(), vendor.Url(QStringLiteral("PelkorLoader-6.22.pkg")));
+    EXPECT_EQ(json[u"firmwareMinimums"].toObject(),
+              (QJsonObject{{QStringLiteral("pelkor"), 500}, {QStringLiteral("pelkorGprs"), 510}, {QStringLiteral("vigilnav"), 259}}));
+    const QDateTime newest = QDateTime::fromString(json[u"newestDatabase"].toString(), Qt::ISODate);
+    EXPECT_EQ(newest.date(), QDate(2026, 1, 10)) << json[u"newestDatabase"].toString().toStdString();
+    const QJsonArray notices = json[u"notices"].toArray();
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[0][u"kind"].toString(), QStringLiteral("text"));
+    EXPECT_EQ(notices[0][u"text"].toString(), QStringLiteral("Välkommen!\n [2J"));
+    EXPECT_EQ(notices[1][u"kind"].toString(), QStringLiteral("web"));
+    EXPECT_EQ(notices[1][u"address"].toString(), vendor.Url(QStringLiteral("nyheter.htm")));
+
+    QFile::remove(vendor.Server().DataFolder() + QStringLiteral("/logger.txt"));
+    result = Run({QStringLiteral("check-server"), QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, 1);
+    json = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(json[u"outcome"].toString(), QStringLiteral("serverUnreachable"));
+    EXPECT_FALSE(json.contains(QStringLiteral("firmwareMinimums")));
 }
 
 TEST_F(ServerCli, CheckServerFailuresAreClear)
 {
     Control(QStringLiteral("0615"), QStringLiteral("0615"));
     QFile::remove(vendor.Server().DataFolder() + QStringLiteral("/logger.txt"));
-    CliResult result = Run(QStringLiteral("check-server"));
+    CliResult result = Run({QStringLiteral("check-server")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Programmet kunde inte ansluta till Rurureda server"))) << result.err.toStdString();
 
     vendor.Serve(QStringLiteral("pelkor.txt"), "CURRENT_MAC_VER 0615\r\n");
-    result = Run(QStringLiteral("check-server"));
+    result = Run({QStringLiteral("check-server")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("MIN_MAC_VER"))) << result.err.toStdString();
 }
@@ -119,7 +162,7 @@ TEST_F(ServerCli, CheckServerFailuresAreClear)
 TEST_F(ServerCli, IdentifyLeavesExactlyOneUsageRecordAndRemembersTheDevice)
 {
     devicesim::DeviceEmulator emulator;
-    const CliResult result = Run(QStringLiteral("identify"), emulator.InstallationIni());
+    const CliResult result = Run({QStringLiteral("identify")}, emulator.InstallationIni());
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
     EXPECT_TRUE(result.out.contains(QStringLiteral(", ID: 0x0012345678ABCDEF"))) << result.out.toStdString();
 

@@ -73,6 +73,30 @@ TEST(GnssReceiver, FasterLineAndRateInTheReceiversOrder)
     EXPECT_EQ(dev.Heard().size(), 6u);
 }
 
+// The settings read asks the receiver for its interval rather than listening through one; a
+// receiver that does not know the question says so, and the interval is measured instead.
+TEST(GnssReceiver, TheIntervalIsAskedForAndMeasuredWhenTheReceiverCannotSay)
+{
+    for (const bool knows : {true, false}) {
+        AttachedPelkor dev([&](GnssReceiver& r) {
+            r.rateMs = 200;
+            r.knowsFixQuery = knows;
+        });
+        ASSERT_TRUE(dev.Attach());
+        TVigilPelkor& d = *dev.device;
+        d.GpsUpdateRate = 1000;
+        ASSERT_TRUE(d.EnableGPS(true));
+        EXPECT_EQ(d.AskGpsUpdateRate(), knows);
+        EXPECT_EQ(d.GpsUpdateRate, knows ? 200 : 1000);
+        if (!knows) {
+            ASSERT_TRUE(d.GetGpsUpdateRate(false));
+            EXPECT_EQ(d.GpsUpdateRate, 200);
+        }
+        EXPECT_TRUE(d.DisableGPS());
+        EXPECT_EQ(dev.Heard().front(), "PMTK400");
+    }
+}
+
 TEST(GnssReceiver, AReceiverThatKeepsItsRateFailsTheChange)
 {
     AttachedPelkor dev([](GnssReceiver& r) { r.ignoresBaudChange = true; });

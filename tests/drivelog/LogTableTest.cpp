@@ -2,6 +2,7 @@
 
 #include "drivelog/LogCsv.h"
 #include "drivelog/LogListing.h"
+#include "common/PlainText.h"
 #include "drivelog/LogTable.h"
 
 #include <QRegularExpression>
@@ -70,9 +71,19 @@ TEST(PlaceNames, ThirdFieldOfTheAnswer)
         {"57,70000;11,97000", ""},
         {"inget semikolon", ""},
         {"", ""},
+        // Control characters from the server become spaces: nothing splits a row or acts on a terminal.
+        {"1;g;Kungsgatan\t3,\r\nBor\xc3\xa5s\x1b[2J\x7f;x", "Kungsgatan 3,  Borås [2J"},
+        {"1;g;\xc2\x9b" "31m Ume\xc3\xa5\n;x", "31m Umeå"},
     };
     for (const auto& [answer, name] : cases)
         EXPECT_EQ(PlaceNameFromAnswer(QString::fromUtf8(answer)), QString::fromUtf8(name)) << answer;
+}
+
+// Free text keeps its lines: a notice's line ends, whatever system wrote them, and its tabs.
+TEST(PlaceNames, NoticeTextKeepsItsLines)
+{
+    EXPECT_EQ(PlainText(QStringLiteral("Rad 1\r\nRad\t2\rRad 3\x1b[0m\x07"), LineBreaks::Keep),
+              QStringLiteral("Rad 1\nRad\t2\nRad 3 [0m "));
 }
 
 TEST(PlaceNames, QueryUsesTheLocalesDecimalMark)

@@ -13,6 +13,9 @@
 #include "records/VigilnavRecords.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -337,6 +340,54 @@ TEST_F(DriveLogCli, ListLogPrintsTheLogThenTheTripsAndWritesCsv)
     const QByteArray bytes = written.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(bytes.count("\r\n"), 22);
+}
+
+// list-log --json: the trips the flow lists, as data; and a place name from the server with a tab,
+// a line break and an escape sequence in it neither splits a row nor reaches the terminal.
+TEST_F(DriveLogCli, ListLogAsJsonWithPlaceNamesMadePlain)
+{
+    Device(DriveLogKind::Trips);
+    vendorsim::RestData rest;
+    for (vendorsim::NamedPlace& place : rest.NearbyPlaces) {
+        QStringList fields = place.Answer.split(QLatin1Char(';'));
+        if (fields.value(2) == QStringLiteral("Vasagatan 12, Göteborg")) {
+            fields[2] = QStringLiteral("Vasagatan\t12,\nGöteborg\x1b[31m");
+            place.Answer = fields.join(QLatin1Char(';'));
+        }
+    }
+    vendor.Server().SetRestData(rest);
+    ASSERT_TRUE(List()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+    const LogListing expected = *ask.shownLog;
+    const QString plainName = QStringLiteral("Vasagatan 12, Göteborg [31m");
+    EXPECT_TRUE(PlaceNames().contains(plainName)) << qPrintable(PlaceNames().join(u'|'));
+
+    CliRun run = Cli({QStringLiteral("list-log"), QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Operation slutförd")));
+    QJsonParseError error{};
+    const QJsonArray trips =
+        QJsonDocument::fromJson(run.out.join(QLatin1Char('\n')).toUtf8(), &error).object()[u"trips"].toArray();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(run.out.join(QLatin1Char('\n')));
+    ASSERT_EQ(size_t(trips.size()), expected.Trips.size());
+    for (qsizetype i = 0; i < trips.size(); ++i) {
+        const LoggerDataStruct& trip = expected.Trips[size_t(i)];
+        const QJsonObject json = trips[i].toObject();
+        EXPECT_NEAR(json[u"distanceMetres"].toDouble(), trip.Distance, 0.05) << i;
+        EXPECT_EQ(QDateTime::fromString(json[u"start"][u"time"].toString(), Qt::ISODate), trip.StartTid) << i;
+        EXPECT_EQ(QDateTime::fromString(json[u"end"][u"time"].toString(), Qt::ISODate), trip.SlutTid) << i;
+        EXPECT_NEAR(json[u"end"][u"lat"].toDouble(), trip.SlutLat, 1e-5) << i;
+        EXPECT_EQ(json[u"end"][u"tollStation"].toBool(), expected.EndsAtPassage(size_t(i))) << i;
+        EXPECT_EQ(json[u"driver"].toInteger(0), qint64(trip.UserID)) << i;
+    }
+    EXPECT_EQ(trips.last()[u"end"][u"place"].toString(), plainName); // where the car is now
+
+    run = Cli({QStringLiteral("list-log")});
+    ASSERT_EQ(run.exitCode, 0);
+    const qsizetype header = run.out.indexOf(QRegularExpression(QStringLiteral("Restyp +Sträcka \\(km\\) .*")));
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(run.out.size() - header, 2 + 21 + 1); // no row split
+    EXPECT_TRUE(run.out[header + 2].contains(plainName));
+    EXPECT_FALSE(run.out.join(QLatin1Char('\n')).contains(QChar(0x1b)));
 }
 
 TEST_F(DriveLogCli, WrongPinOrUnwritableCsvFail)

@@ -21,6 +21,7 @@ public:
     PersonalCamsDialogResult personal;      // the personal-position dialog's answer
     std::function<void(TVigilPelkor&)> edit; // what the user changes in the dialog
     QString saveFile;
+    QString suggestedFile; // the name the last save dialog suggested
     std::deque<QString> pins; // what the user types into each PIN entry dialog, in order
     PinDialogResult pinDialog;                              // what the reset-or-change dialog ends with
     std::optional<PinDialogSetup> pinDialogSetup;           // what it was opened with
@@ -60,9 +61,10 @@ public:
             edit(device);
         return personal;
     }
-    QString ChooseSaveFile(const QString&, const QString& suffix) override
+    QString ChooseSaveFile(const QString&, const QString& suffix, const QString& suggestedName) override
     {
         asked << QStringLiteral("spara fil: *.") + suffix;
+        suggestedFile = suggestedName;
         return saveFile;
     }
     bool VerifyPin(int32_t pin) override
@@ -80,15 +82,15 @@ public:
         pinDialogSetup = setup;
         return pinDialog;
     }
-    bool EditPelkorSettings(PelkorSettingsEditor& editor) override
+    SettingsEditAnswer EditPelkorSettings(PelkorSettingsEditor& editor) override
     {
         asked << QStringLiteral("inställningar Pelkor");
-        return pelkorEditor && pelkorEditor(editor);
+        return {pelkorEditor && pelkorEditor(editor), {}};
     }
-    bool EditVigilnavSettings(VigilnavSettingsEditor& editor) override
+    SettingsEditAnswer EditVigilnavSettings(VigilnavSettingsEditor& editor) override
     {
         asked << QStringLiteral("inställningar Vigilnav");
-        return vigilnavEditor && vigilnavEditor(editor);
+        return {vigilnavEditor && vigilnavEditor(editor), {}};
     }
     bool OfferNewVersion(bool required, const QString& address, const NewVersionDownload& download) override
     {

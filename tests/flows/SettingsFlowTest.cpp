@@ -25,10 +25,12 @@ std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector
     return at;
 }
 
+// Anything the receiver heard besides the two questions the settings read asks it (its firmware,
+// its interval).
 bool Reconfigured(const devicesim::GnssReceiver& r)
 {
     for (const std::string& s : r.heard) {
-        if (s.rfind("PMTK605", 0) != 0)
+        if (s != "PMTK605" && s != "PMTK400")
             return true;
     }
     return false;
@@ -70,6 +72,44 @@ TEST(SettingsFlow, CancelWritesNothingAndLeavesTheReceiver)
     EXPECT_EQ(dev.Eeprom(), before);
     EXPECT_FALSE(Reconfigured(dev.Receiver()));
     EXPECT_FALSE(dev.device->IsConnected);
+}
+
+// What the owner confirmed but the save rule refuses is said to be refused, never cancelled, and
+// nothing reaches the device or the receiver.
+TEST(SettingsFlow, ARefusedSaveSaysWhyAndWritesNothing)
+{
+    DemoPelkor dev;
+    const std::vector<uint8_t> before = dev.Eeprom();
+    RecordingSink log;
+    ScriptedInteraction ask;
+    ask.pelkorEditor = [](PelkorSettingsEditor& editor) {
+        return editor.Set(P::TriggerVolt, 4.8) && editor.Set(P::MinLogMoving, 40) &&
+               editor.Set(P::SecondsTriggerLogger, 8) && editor.Set(P::GpsRate, 2);
+    };
+    EXPECT_FALSE(SettingsFlow(*dev.device, log, ask).Run());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Inställningarna sparades inte: spänning under 5,0 V, avstånd under 50 m och "
+                                               "tid under 10 s samtidigt kan ge falska loggningar; höj något av värdena"));
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("Sparar nya inställningar...")));
+    EXPECT_EQ(dev.Eeprom(), before);
+    EXPECT_FALSE(Reconfigured(dev.Receiver()));
+}
+
+// A receiver at a rate the list does not hold leaves nothing selected: the settings can still be
+// saved, and the receiver keeps its rate.
+TEST(SettingsFlow, AReceiverAtARateNotListedKeepsIt)
+{
+    DemoPelkor dev;
+    dev.emulator.WithState([](devicesim::DeviceState& s) { devicesim::Receiver(s).baud = 4800; });
+    RecordingSink log;
+    ScriptedInteraction ask;
+    ask.pelkorEditor = [](PelkorSettingsEditor& editor) {
+        EXPECT_EQ(editor.Value(P::GpsRate), NoSelection);
+        return editor.Set(P::MaxSpeed, 80) && editor.SaveAllowed();
+    };
+    ASSERT_TRUE(SettingsFlow(*dev.device, log, ask).Run()) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dev.Settings().MaxSpeed, 80);
+    EXPECT_EQ(dev.Receiver().baud, 4800u);
+    EXPECT_FALSE(Reconfigured(dev.Receiver()));
 }
 
 TEST(SettingsFlow, NewReceiverRateGoesToTheReceiverAndTheImage)

@@ -216,6 +216,10 @@ TEST_F(UpdateFixture, ThePositionsCanBeSavedToAFile)
     ask.edit = [](TVigilPelkor& device) { device.PersonalCamList[0].Flags &= ~0x01; };
     ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(ask.asked.contains(QStringLiteral("spara fil: *.Vigilnav")));
+    // The dialog suggests a name the owner can tell apart later, and the log says where it went.
+    EXPECT_TRUE(ask.suggestedFile.startsWith(QStringLiteral("egna-positioner-0012345678ABCDEF-")));
+    EXPECT_TRUE(ask.suggestedFile.endsWith(QStringLiteral(".Vigilnav")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Egna positioner sparade i: ") + ask.saveFile));
     const QByteArray saved = ReadAll(ask.saveFile);
     ASSERT_EQ(saved.size(), 2 * 330) << "the active positions";
     EXPECT_EQ(saved, PersonalCamRecords(ab().PersonalCamList, true));

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -70,21 +72,41 @@ TEST_F(UpdateFixture, AnEditedPositionOutsideTheRangeIsRefusedBeforeAnythingIsWr
     EXPECT_EQ(ab().ErrorString, refusal);
 }
 
-// The positions are about to leave the device; the owner must learn they did not reach the vendor.
-TEST_F(UpdateFixture, AnUploadThatCannotConnectSaysSoAndWhereTheCopyIs)
+// The positions are about to leave the device; the owner must learn they did not reach the vendor,
+// and support why, on the next line.
+TEST_F(UpdateFixture, AnUploadThatCannotConnectSaysSoWhereTheCopyIsAndWhy)
 {
-    ab().Installation.FtpPort = 1; // nothing listens there
-    ask.personal.keep = PersonalCamsKeep::Drop;
+    const struct {
+        const char* what;
+        std::function<void(InstallationSettings&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"nothing listens", [](InstallationSettings& i) { i.FtpPort = 1; }, "Kan inte nå servern: ftp://"},
+        {"wrong password", [](InstallationSettings& i) { i.QuibbelPassword += QStringLiteral("x"); },
+         "Servern nekade inloggningen: ftp://"},
+    };
+    ask.personal.keep = PersonalCamsKeep::Keep;
     ask.personal.exportTo = PersonalCamsExport::Upload;
-    ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
-    const QStringList backups = Backups();
-    ASSERT_EQ(backups.size(), 1);
-    const qsizetype connecting = log.lines.indexOf(QStringLiteral("Ansluter till Solvarp AB..."));
-    ASSERT_GE(connecting, 0);
-    EXPECT_EQ(log.lines.value(connecting + 1),
-              QStringLiteral("Kunde inte ansluta till Solvarp, positionerna skickades inte. De finns kvar i: ")
-                  + home.filePath(QStringLiteral("data/pelkorloader/") + backups[0]));
-    EXPECT_TRUE(QDir(vendor.Server().UploadFolder()).entryList(QDir::Files).isEmpty());
+    ask.yesNo = {true}; // the second run finds today's database on the device
+    for (const auto& c : cases) {
+        const InstallationSettings installation = ab().Installation;
+        c.spoil(ab().Installation);
+        log.lines.clear();
+        ASSERT_TRUE(Run()) << c.what << qPrintable(log.lines.join(QLatin1Char('\n')));
+        ab().Installation = installation;
+        const QStringList backups = Backups();
+        ASSERT_FALSE(backups.isEmpty());
+        const qsizetype connecting = log.lines.indexOf(QStringLiteral("Ansluter till Solvarp AB..."));
+        ASSERT_GE(connecting, 0) << c.what;
+        EXPECT_TRUE(log.lines.value(connecting + 1)
+                        .startsWith(QStringLiteral("Kunde inte ansluta till Solvarp, positionerna skickades inte. "
+                                                   "De finns kvar i: ") + home.filePath(QStringLiteral("data/pelkorloader/"))))
+            << c.what;
+        EXPECT_TRUE(log.lines.value(connecting + 2).startsWith(QString::fromUtf8(c.reason)))
+            << c.what << ": " << qPrintable(log.lines.value(connecting + 2));
+        EXPECT_FALSE(vendor.ShowsSecret(log.lines.join(QLatin1Char('\n')))) << c.what;
+        EXPECT_TRUE(QDir(vendor.Server().UploadFolder()).entryList(QDir::Files).isEmpty()) << c.what;
+    }
 }
 
 // Positions that could not be read were never backed up: the device's memory is kept first.

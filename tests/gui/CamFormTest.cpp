@@ -1,6 +1,8 @@
 #include "CamForm.h"
+#include "RecordingSink.h"
 
 #include "app/UserSettings.h"
+#include "cameras/PersonalCams.h"
 #include "common/Geodesy.h"
 #include "database/RecordConversions.h"
 #include "device/VigilnavPelkor.h"
@@ -10,7 +12,9 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -54,6 +58,7 @@ class CamFormTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    RecordingSink sink;
     QString iniPath() const { return dir.filePath(QStringLiteral("PelkorLoader.ini")); }
 
     static void fill(TVigilPelkor& ab)
@@ -104,7 +109,7 @@ private slots:
         TVigilPelkor ab;
         fill(ab);
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         form.Prepare(ab, {true, 50});
         QVERIFY(!form.Button2->isEnabled());
         QRadioButton* radios[] = {form.RadioButton1, form.RadioButton2, form.RadioButton3, form.RadioButton4,
@@ -120,7 +125,7 @@ private slots:
         TVigilPelkor ab;
         fill(ab);
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         form.Prepare(ab, {true, 50});
         form.RadioButton2->setChecked(true);
         form.RadioButton5->setChecked(true);
@@ -153,7 +158,7 @@ private slots:
         fill(ab);
         const std::vector<FileRecord> before = ab.PersonalCamList;
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         form.Prepare(ab, {true, 50});
         QCOMPARE(form.Label2->text(), QStringLiteral("2"));
         QCOMPARE(form.SpinBox2->maximum(), 2);
@@ -194,7 +199,7 @@ private slots:
         TVigilPelkor ab;
         fill(ab);
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         cache(form);
         form.Prepare(ab, {true, 50});
 
@@ -220,7 +225,7 @@ private slots:
         TVigilPelkor ab; // no web client: the camera file cannot be fetched
         fill(ab);
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         form.Prepare(ab, {true, 50});
         QVERIFY(form.db.Empty());
         QCOMPARE(form.ComboBox2->count(), 0);
@@ -233,7 +238,7 @@ private slots:
         TVigilPelkor ab;
         fill(ab);
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         cache(form);
         form.Prepare(ab, {true, 50});
         const FileRecord& entry = ab.PersonalCamList[0];
@@ -281,7 +286,7 @@ private slots:
         TVigilPelkor ab;
         fill(ab);
         UserSettings settings(iniPath());
-        TCamForm form(settings);
+        TCamForm form(settings, sink);
         form.Prepare(ab, {true, 50});
         form.show();
         QWidget* editing[] = {form.SpinBox3, form.ComboBox1, form.SpinBox4, form.SpinBox5, form.Memo1, form.GroupBox3,
@@ -317,6 +322,68 @@ private slots:
         form.ComboBox1->setCurrentIndex(7);
         form.UpdateMap();
         QVERIFY(form.WebBrowserMac1->url().toString().endsWith(QStringLiteral("&h=315")));
+    }
+
+    // The browser view lives only while the dialog is shown; the next showing loads the page again.
+    void theMapViewGoesWithTheDialog()
+    {
+        TVigilPelkor ab;
+        fill(ab);
+        UserSettings settings(iniPath());
+        TCamForm form(settings, sink);
+        form.Prepare(ab, {true, 50});
+        QVERIFY(form.WebBrowserMac1 == nullptr);
+        form.show();
+        QVERIFY(form.WebBrowserMac1 != nullptr);
+        const QPointer<QWebEngineView> first = form.WebBrowserMac1;
+        form.UpdateMap();
+        QCOMPARE(form.Map.heading, 45);
+
+        form.reject();
+        QVERIFY(first.isNull());
+        QVERIFY(form.WebBrowserMac1 == nullptr);
+        form.UpdateMap(); // nothing to show it in
+        QCOMPARE(form.Map.heading, -1);
+
+        form.show();
+        QVERIFY(form.WebBrowserMac1 != nullptr);
+        form.UpdateMap();
+        QCOMPARE(form.WebBrowserMac1->url().toString(),
+                 QStringLiteral("https://127.0.0.1:1/map.htm?lat=57.41932&lng=11.57980&h=45"));
+    }
+
+    // The map-file button writes the file; when nothing on the desktop can show it, the log says
+    // so and names the file.
+    void theMapFileButtonSaysWhenNothingCanShowIt()
+    {
+        QTemporaryDir bin;
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray tmp = qgetenv("TMP");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        qputenv("TMP", dir.path().toLocal8Bit());
+
+        TVigilPelkor ab;
+        fill(ab);
+        UserSettings settings(iniPath());
+        TCamForm form(settings, sink);
+        form.Prepare(ab, {true, 50});
+        sink.lines.clear();
+        QString error;
+        const QString file = PersonalCamKmlPath(error);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.lines.size(), 1, 20000);
+        qputenv("PATH", path);
+        qputenv("TMP", tmp);
+        QCOMPARE(sink.lines.first(), QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: inget program på "
+                                                    "datorn kan öppna den")
+                                         .arg(file));
+        QVERIFY(QFile::exists(file));
+        QVERIFY(form.isEnabled());
     }
 };
 

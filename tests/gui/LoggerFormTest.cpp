@@ -87,7 +87,11 @@ void LoggerFormTest::mapFollowsTheSelection()
     const LogListing listing = SmallListing(true);
     TLoggerForm form(listing);
     form.show();
+    // The map opens on the first trip, and that trip is the selected row.
     QCOMPARE(form.WebBrowserMac1->url().toString(), TripMapUrl(listing.MapServer, listing.Trips[0]));
+    QCOMPARE(form.StringGrid1->currentRow(), 0);
+    QVERIFY(form.StringGrid1->selectionModel()->isRowSelected(0, {}));
+    QVERIFY(!form.Timer1->isActive());
     form.StringGrid1->setCurrentCell(1, 1);
     form.StringGrid1->setCurrentCell(2, 1);
     QVERIFY(form.Timer1->isActive());

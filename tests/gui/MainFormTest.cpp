@@ -103,6 +103,7 @@ private slots:
     void escapingExceptionIsOneLineAndTheButtonsReturn();
     void enableButtonsFollowsTheLoggerRule();
     void progressReachesTheBarOnlyAtTheEndsOrAfterTheThrottle();
+    void progressShowsTheShareDoneAndEmptiesWhenTheDeviceGoesAway();
     void emptyTextsAndHiddenOutput();
     void buttonsWithoutADialogRunTheirFlowsFromACleanLog();
     void closingDuringAnOperationCancelsAndWaitsForItsEnd();
@@ -116,6 +117,8 @@ void MainFormTest::initTestCase()
     // The windows read and write the user's settings file in HOME.
     QVERIFY(home.isValid());
     qputenv("HOME", home.path().toLocal8Bit());
+    // The bar's percentages are checked as a Swedish owner reads them.
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
 }
 
 void MainFormTest::opensWithItsLayoutAndEveryButtonDisabled()
@@ -158,7 +161,7 @@ void MainFormTest::opensWithItsLayoutAndEveryButtonDisabled()
     QCOMPARE(form.statusBar()->height(), 22);
     QCOMPARE(form.ProgressBar1->Max(), 100.0);
     QCOMPARE(form.ProgressBar1->Value(), 0.0);
-    QCOMPARE(form.ProgressBar1->text(), QLocale().toString(0.0, 'f', 1));
+    QCOMPARE(form.ProgressBar1->text(), QStringLiteral("0,0\u00a0%"));
     QCOMPARE(InWindow(form.Memo1, &form), QRect(8, 169, 538, 255));
     QCOMPARE(InWindow(form.ProgressBar1, &form), QRect(8, 432, 538, 20));
 
@@ -213,9 +216,9 @@ void MainFormTest::workerFloodsLogAndBarWhileTheWindowKeepsAnswering()
     QVERIFY(workThread != form.thread());
     QCOMPARE(form.Memo1->LineCount(), 1 + lines);
     QCOMPARE(LastLine(form), QStringLiteral("Rad %1").arg(lines));
-    QCOMPARE(form.ProgressBar1->Max(), double(lines));
-    QCOMPARE(form.ProgressBar1->Value(), double(lines));
-    QCOMPARE(form.ProgressBar1->text(), QLocale().toString(double(lines), 'f', 1));
+    // Once the operation has ended the bar is empty again, ready for the next one.
+    QCOMPARE(form.ProgressBar1->Value(), 0.0);
+    QCOMPARE(form.ProgressBar1->text(), QStringLiteral("0,0\u00a0%"));
     QVERIFY(form.Button_UpdateDatabase->isEnabled());
 }
 
@@ -321,12 +324,35 @@ void MainFormTest::progressReachesTheBarOnlyAtTheEndsOrAfterTheThrottle()
     QTest::qWait(60);
     ab.SetProgress(50, 200);
     QCOMPARE(bar.Value(), 50.0);
-    QCOMPARE(bar.text(), QLocale().toString(50.0, 'f', 1));
     ab.SetProgress(0, 400);
     QCOMPARE(bar.Max(), 400.0);
     QCOMPARE(bar.Value(), 0.0);
     ab.SetProgress(500, 400);
     QCOMPARE(bar.Value(), 400.0);
+}
+
+void MainFormTest::progressShowsTheShareDoneAndEmptiesWhenTheDeviceGoesAway()
+{
+    TMainForm form;
+    const struct {
+        qint64 value;
+        qint64 max;
+        QString text;
+    } cases[] = {
+        {0, 0, QStringLiteral("0,0\u00a0%")},
+        {162, 659258, QStringLiteral("0,0\u00a0%")},
+        {1, 3, QStringLiteral("33,3\u00a0%")},
+        {50, 200, QStringLiteral("25,0\u00a0%")},
+        {2, 2, QStringLiteral("100,0\u00a0%")},
+        {659258, 659258, QStringLiteral("100,0\u00a0%")},
+    };
+    for (const auto& c : cases) {
+        form.SetBar(c.value, c.max);
+        QCOMPARE(form.ProgressBar1->text(), c.text);
+    }
+    form.RemovedHandler();
+    QCOMPARE(form.ProgressBar1->Value(), 0.0);
+    QCOMPARE(form.ProgressBar1->text(), QStringLiteral("0,0\u00a0%"));
 }
 
 void MainFormTest::emptyTextsAndHiddenOutput()

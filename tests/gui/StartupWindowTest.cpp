@@ -195,6 +195,7 @@ void StartupWindowTest::serverDownShowsTheMessageAndEndsTheProgram()
                                                        "Kontrollera internetanslutning och eventuell brandvägg")});
     QVERIFY(form->Watcher() == nullptr);
     QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
+    QCOMPARE(form->ExitStatus(), 1); // a script that started the program learns it failed
 }
 
 void StartupWindowTest::theWindowKeepsAnsweringWhileTheServerTakesItsTime()
@@ -240,6 +241,7 @@ void StartupWindowTest::newVersionWindowGoesOnOnlyWhenAllowed()
     QCOMPARE(goOn.shown, QStringList{QStringLiteral("ny version")});
     QVERIFY(continueEnabled);
     QVERIFY(!form->Terminated());
+    QCOMPARE(form->ExitStatus(), 0);
     form.reset();
 
     // Below the minimum "Fortsätt ändå" is disabled, and leaving the window ends the program.
@@ -252,6 +254,7 @@ void StartupWindowTest::newVersionWindowGoesOnOnlyWhenAllowed()
     auto required = Window(installation);
     QTRY_VERIFY_WITH_TIMEOUT(required->Terminated(), Generous);
     QVERIFY(!continueEnabled);
+    QCOMPARE(required->ExitStatus(), 1);
     QCOMPARE(required->Label1->text(), QStringLiteral("Initierar..."));
 }
 

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "settings/FactorySettings.h"
+#include "settings/InformationJson.h"
 #include "settings/InformationLines.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,56 @@ TEST(InformationLines, PersonalPositionSummary)
     vigilnav.vigilnavUsed = 640;
     vigilnav.otherPositions = 640;
     EXPECT_EQ(PersonalPositionLines(vigilnav)[1], QStringLiteral("Ledigt minne för egna positioner, antal: 360"));
+}
+
+// The readout as data: what the device does not have is null, moments carry the user's offset.
+TEST(InformationJson, FactsAsDataWithNullForWhatIsMissing)
+{
+    DeviceReadout pelkor;
+    pelkor.eeprom = Image();
+    pelkor.pelkor = Facts();
+    pelkor.style = Swedish();
+    QJsonObject json = ReadoutJson(pelkor);
+    EXPECT_EQ(json[u"serial"].toString(), QStringLiteral("0012345678ABCDEF"));
+    EXPECT_EQ(json[u"lastPointTime"].toString(), QStringLiteral("2025-06-01T14:00:00+02:00")); // stored in UTC
+    EXPECT_EQ(json[u"usedPercent"].toDouble(), 75.0);
+    EXPECT_EQ(json[u"speedLimit"].toObject(), (QJsonObject{{QStringLiteral("speedCode"), 4}, {QStringLiteral("kmh"), 50}}));
+    EXPECT_EQ(json[u"databaseInstalled"][u"version"].toString(), QStringLiteral("6.2"));
+    EXPECT_EQ(json[u"overSpeedPercent"][u"all"].toDouble(), 14.29); // two decimals, as the line shows it
+
+    pelkor.eeprom.SpeedType = 0xFFFF;
+    pelkor.eeprom.retardations = 0xFFFF;
+    pelkor.eeprom.DB_Day = 0;
+    pelkor.eeprom.Month = 13;
+    pelkor.eeprom.over_trip_50 = 0;
+    pelkor.eeprom.green_trip_50 = 0;
+    json = ReadoutJson(pelkor);
+    for (const char* key : {"speedLimit", "brakings", "databaseInstalled", "lastPointTime"})
+        EXPECT_TRUE(json[QLatin1String(key)].isNull()) << key;
+    EXPECT_TRUE(json[u"overSpeedPercent"][u"roadsUpTo50"].isNull());
+    EXPECT_TRUE(json[u"overSpeedPercent"][u"all"].isNull());
+    EXPECT_EQ(json[u"overSpeedPercent"][u"roadsAbove50"].toDouble(), 10.0);
+
+    DeviceReadout vigilnav;
+    vigilnav.isPelkor = false;
+    vigilnav.style = Swedish();
+    vigilnav.vigilnav.memoryType = QStringLiteral("AT45DB041");
+    vigilnav.vigilnav.isFirmwareUpdateable = true;
+    vigilnav.vigilnav.isLogger = true;
+    vigilnav.vigilnav.eeprom.LastYear = 25;
+    vigilnav.vigilnav.eeprom.LastMonth = 6;
+    vigilnav.vigilnav.eeprom.LastDay = 1;
+    vigilnav.vigilnav.eeprom.LastHour = 12;
+    vigilnav.vigilnav.eeprom.NumLog = 10;
+    vigilnav.vigilnav.eeprom.MaxLog = 100;
+    vigilnav.personal.emplace();
+    vigilnav.personal->isPelkor = false;
+    vigilnav.personal->vigilnavCapacity = 1000;
+    vigilnav.personal->vigilnavUsed = 640;
+    json = ReadoutJson(vigilnav);
+    EXPECT_EQ(json[u"family"].toString(), QStringLiteral("Vigilnav"));
+    EXPECT_EQ(json[u"lastPositionTime"].toString(), QStringLiteral("2025-06-01T12:00:00+02:00")); // as stored
+    EXPECT_EQ(json[u"logbook"][u"free"].toInt(), 90);
+    EXPECT_EQ(json[u"personalPositions"][u"roomLeft"].toInt(), 360);
+    EXPECT_FALSE(json.contains(QStringLiteral("serial")));
 }

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "settings/FactorySettings.h"
 #include "settings/PelkorSettingsEditor.h"
+#include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,8 @@ TEST(PelkorSettingsEditor, SaveRuleMatrix)
         bool allowed;
     };
     const auto with = [](bool wifi, int wifiRate, int baud, int rate, std::array<bool, 5> bauds,
-                         std::array<bool, 5> rates, double v = 12, double m = 100, double s = 30) {
-        return SaveRuleInput{wifi, wifiRate, baud, rate, bauds, rates, v, m, s};
+                         std::array<bool, 5> rates, double v = 12, double m = 100, double s = 30, int32_t present = 9600) {
+        return SaveRuleInput{wifi, wifiRate, baud, rate, bauds, rates, v, m, s, present};
     };
     const Case cases[] = {
         {"plain 9600 1 Hz", with(false, 0, 0, 1, noWifi, all), true},
@@ -108,6 +109,10 @@ TEST(PelkorSettingsEditor, SaveRuleMatrix)
         {"19200 with wifi", with(true, 4, 1, 1, all, all), true},
         {"wifi without a wifi rate", with(true, -1, 0, 1, all, all), false},
         {"no gnss rate chosen", with(false, 0, -1, -1, noWifi, all), true},
+        // No serial rate selected keeps the receiver's own: enough for 1 Hz even at 4800 bit/s.
+        {"1 Hz, no rate selected, receiver at 4800", with(false, 0, -1, 1, noWifi, all, 12, 100, 30, 4800), true},
+        {"2 Hz, no rate selected, receiver at 4800", with(false, 0, -1, 2, noWifi, all, 12, 100, 30, 4800), false},
+        {"2 Hz, no rate selected, receiver at 19200", with(false, 0, -1, 2, noWifi, all, 12, 100, 30, 19200), true},
         {"2 Hz needs 19200", with(false, 0, 0, 2, noWifi, all), false},
         {"2 Hz at 38400", with(false, 0, 2, 2, noWifi, all), true},
         {"5 Hz at 38400", with(false, 0, 2, 3, noWifi, all), true},
@@ -153,6 +158,25 @@ TEST(PelkorSettingsEditor, ReceiverRatesFromTheDeviceAndTheWantedRates)
     P axn = Loaded(Factory(), false, 9600, 1000, QStringLiteral("AXN_1.10 0003 "));
     ASSERT_TRUE(axn.Set(P::GpsRate, 3));
     EXPECT_FALSE(axn.SaveAllowed());
+
+    // Nothing selected (an erased byte on a WiFi device, a receiver at 4800 bit/s): saving is
+    // allowed and the receiver keeps the rate it runs at.
+    ee.gps_baud = 0xFF;
+    P erased = Loaded(ee, true, 38400, 1000);
+    EXPECT_EQ(erased.Value(P::GpsRate), NoSelection);
+    EXPECT_TRUE(erased.SaveAllowed()) << erased.SaveRefusal()->toStdString();
+    EXPECT_EQ(erased.Wanted_GpsBaud, 38400);
+    EXPECT_EQ(erased.Wanted_GpsRate, 1000);
+    P slow = Loaded(Factory(), false, 4800, 1000);
+    EXPECT_EQ(slow.Value(P::GpsRate), NoSelection);
+    EXPECT_TRUE(slow.SaveAllowed());
+    EXPECT_EQ(slow.Wanted_GpsBaud, 4800);
+    ASSERT_TRUE(slow.Set(P::GpsUpdate, 2));
+    EXPECT_FALSE(slow.SaveAllowed()); // 500 ms needs 19200
+    ASSERT_TRUE(slow.Set(P::GpsRate, 2));
+    EXPECT_TRUE(slow.SaveAllowed());
+    EXPECT_EQ(slow.Wanted_GpsBaud, 38400);
+    EXPECT_EQ(slow.Wanted_GpsRate, 500);
 }
 
 TEST(PelkorSettingsEditor, LowLoggingGuardIsShownAsTheSafeValues)
@@ -228,36 +252,35 @@ TEST(PelkorSettingsEditor, EnablingFollowsTheBoxesAndTabs)
 TEST(SettingsText, NamesAndValuesAsTheCommandLineGivesThem)
 {
     P editor = Loaded(Factory());
-    QString why;
-    EXPECT_TRUE(ApplySettingText(editor, QStringLiteral("Hel och halvtimmes signal=ja"), &why)) << why.toStdString();
+    // The refusal of one "name=value" of the command line; nothing when it went in.
+    const auto apply = [&editor](const char* text) {
+        return ApplySettings(editor, ArgumentAssignments({QString::fromUtf8(text)}), Unchangeable::Refuse).refusal;
+    };
+    EXPECT_EQ(apply("Hel och halvtimmes signal=ja"), std::nullopt);
     EXPECT_EQ(editor.Value(P::HalfHourSignal), 1);
     // A name holding "=" of its own.
-    EXPECT_TRUE(ApplySettingText(editor,
-                                 QStringLiteral("Ange fordonets högsta tillåtna hastighet i km/t. 0=Ingen övre "
-                                                "hastighetsgräns, 80=För släp eller tung lastbil = 80"),
-                                 &why))
-        << why.toStdString();
+    EXPECT_EQ(apply("Ange fordonets högsta tillåtna hastighet i km/t. 0=Ingen övre hastighetsgräns, 80=För släp eller "
+                    "tung lastbil = 80"),
+              std::nullopt);
     EXPECT_EQ(editor.Value(P::MaxSpeed), 80);
-    EXPECT_TRUE(ApplySettingText(editor, QStringLiteral("Hastighets enhet=mph"), &why));
+    EXPECT_EQ(apply("Hastighets enhet=mph"), std::nullopt);
     EXPECT_EQ(editor.Value(P::SpeedUnit), 3);
-    EXPECT_TRUE(ApplySettingText(editor, QStringLiteral("Uppdateringsfrekvens=5Hz (200ms)"), &why));
+    EXPECT_EQ(apply("Uppdateringsfrekvens=5Hz (200ms)"), std::nullopt);
     EXPECT_FALSE(editor.SaveAllowed()); // 200 ms needs 38400
 
     const std::pair<const char*, const char*> refused[] = {
-        {"Okänd sak=ja", "okänd inställning"},
-        {"Hel och halvtimmes signal=kanske", "kan inte vara"},
+        {"Okänd sak=ja", "okänd inställning: Okänd sak"},
+        {"Hel och halvtimmes signal=kanske", "kan inte vara \"kanske\""},
         {"Hastighets enhet=furlongs", "kan inte vara"},
         {"Tid i minuter som fordonet måste stå still innan en loggpunkt skapas i körjournalen (default 10 minuter)=61",
-         "tar värden"},
+         "tar värden från 1 till 60"},
+        {"Se framåt, beräknar fordonets kommande position för att snabbare informera om hastighetsändringar=ja",
+         "går inte att ändra"},
+        {"Överföringshastighet till WiFi modulen=9600", "finns inte för den här enheten"},
     };
     for (const auto& [text, reason] : refused) {
-        EXPECT_FALSE(ApplySettingText(editor, QString::fromUtf8(text), &why)) << text;
-        EXPECT_TRUE(why.contains(QString::fromUtf8(reason))) << why.toStdString();
+        const std::optional<QString> why = apply(text);
+        ASSERT_TRUE(why.has_value()) << text;
+        EXPECT_TRUE(why->contains(QString::fromUtf8(reason))) << why->toStdString();
     }
-
-    // What show writes, set takes back unchanged.
-    P copy = Loaded(Factory());
-    for (const QString& line : SettingsLines(editor))
-        EXPECT_TRUE(ApplySettingText(copy, line, &why)) << line.toStdString() << ": " << why.toStdString();
-    EXPECT_EQ(SettingsLines(copy), SettingsLines(editor));
 }

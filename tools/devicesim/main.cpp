@@ -51,6 +51,7 @@ void printHelp()
         "  [Device]\n"
         "  SysfsRoot=MAPP/sys\n"
         "  DevRoot=MAPP/dev\n"
+        "  FactoryPin=1234\n"
         "\n"
         "Peka programmet dit, till exempel:\n"
         "  pelkor-devicesim --root /tmp/pelkor-emu &\n"

@@ -59,6 +59,8 @@ void PrintHelp()
         "  [Ftp]\n"
         "  Host=127.0.0.1\n"
         "  Port=<ftp-port>\n"
+        "  [Kml]\n"
+        "  IconUrl=file://<mapp>/www/icons/track.png\n"
         "\n"
         "Starta sedan programmet med: pelkorloader-cli --installation <mapp>/installation.ini KOMMANDO\n"
         "Avsluta servern med Ctrl-C.\n");
@@ -125,6 +127,7 @@ int main(int argc, char** argv)
         if (!QFileInfo::exists(server.DataFolder() + QStringLiteral("/pelkor.txt")))
             vendorsim::SeedSampleData(server.DataFolder(), server.WebServer());
         vendorsim::SeedMapPage(server.DataFolder());
+        vendorsim::SeedKmlIcon(server.DataFolder());
         for (const auto& [file, key, value] : controlValues)
             vendorsim::SetControlValue(server.DataFolder() + QLatin1Char('/') + file, key, value);
         const QString installation = server.WriteInstallation();

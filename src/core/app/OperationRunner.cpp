@@ -36,6 +36,7 @@ bool OperationRunner::RunDeviceOp(std::function<void()> work)
         host.PostToUI([this] {
             busy = false;
             host.EnableButtons();
+            host.OperationEnded();
         });
     });
     return true;

@@ -14,6 +14,9 @@ public:
     // Both are called on the user-interface thread only.
     virtual void DisableButtons() = 0;
     virtual void EnableButtons() = 0;
+    // Called on the user-interface thread when an operation has ended, after EnableButtons: the
+    // front end clears what the operation left showing (its progress, its busy state).
+    virtual void OperationEnded() {}
     // Runs action on the user-interface thread without waiting, after every action and report
     // posted before it (the report sink's posts share the same queue).
     virtual void PostToUI(std::function<void()> action) = 0;

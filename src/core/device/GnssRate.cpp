@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int32_t FirstSentenceWait = 3000;
+// A receiver answers a question within a few sentences; this is ample even at 4800 bit/s.
+constexpr int32_t AnswerWait = 300;
 constexpr uint32_t SentencePause = 250;
 const QByteArray PositionSentence = QByteArrayLiteral("$GPGGA");
 
@@ -34,6 +36,29 @@ bool TVigilPelkor::GetGpsUpdateRate(bool JumpToGpsMode)
     GpsUpdateRate = SnapUpdateRate(watch.elapsed());
     LeaveGpsIf(JumpToGpsMode);
     return true;
+}
+
+bool TVigilPelkor::AskGpsUpdateRate()
+{
+    if (!IsPelkor || !SendGPS(QByteArrayLiteral("$PMTK400")))
+        return false;
+    QElapsedTimer watch;
+    watch.start();
+    QByteArray reply;
+    while (ReceiveGPS(QByteArrayLiteral("$PMTK"), reply, AnswerWait - int32_t(watch.elapsed()))) {
+        const QByteArray kind = GetNMEA(reply, 0);
+        if (kind == "$PMTK001" && GetNMEA(reply, 1) == "400")
+            return false; // a question this receiver does not know
+        if (kind != "$PMTK500")
+            continue;
+        bool number = false;
+        const int interval = GetNMEA(reply, 1).toInt(&number);
+        if (!number || interval <= 0)
+            return false;
+        GpsUpdateRate = SnapUpdateRate(interval);
+        return true;
+    }
+    return false;
 }
 
 bool TVigilPelkor::ChangeBaudAndRate(int32_t new_baud, int32_t new_rate, bool JumpToGpsMode)

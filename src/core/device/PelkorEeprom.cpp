@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace {
 // Images of 256 bytes or more travel with 16-bit start and count ("*u", "*t").
@@ -17,11 +18,14 @@ void TVigilPelkor::MaskPinInTrace(bool sent, size_t imageStart)
 {
     if (!Trace)
         return;
-    const size_t pin = imageStart + offsetof(EEPROM_data, pin);
+    // The PIN, and the checksum over its area: with the area's other bytes in plain sight that
+    // checksum gives away the exclusive-or of the PIN's two bytes.
+    std::vector<WireTrace::Hidden> secret{{imageStart + offsetof(EEPROM_data, pin), sizeof(EEPROM_data::pin)},
+                                          {imageStart + offsetof(EEPROM_data, checksum3), sizeof(EEPROM_data::checksum3)}};
     if (sent)
-        Trace->MaskSent(pin, sizeof(EEPROM_data::pin));
+        Trace->MaskSent(std::move(secret));
     else
-        Trace->MaskReceived(pin, sizeof(EEPROM_data::pin));
+        Trace->MaskReceived(std::move(secret));
 }
 
 bool TVigilPelkor::LoadPelkorEE(bool Checksum)

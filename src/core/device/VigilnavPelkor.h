@@ -419,6 +419,11 @@ public:
     bool ReceiveGPS(const QByteArray& Lookfor, QByteArray& Response, int32_t Maxwait, bool Glonass = false);
     static QByteArray GetNMEA(const QByteArray& NMEA_Str, int Msg);
     bool GetGpsUpdateRate(bool JumpToGpsMode);
+    // In pass-through, asks the receiver for its fix interval ("$PMTK400", answered with
+    // "$PMTK500,interval,..."): what GetGpsUpdateRate learns by listening through one or two
+    // intervals, at once. False, GpsUpdateRate unchanged, when the receiver does not answer or
+    // does not know the question; measuring is what remains then.
+    bool AskGpsUpdateRate();
     bool ChangeBaudAndRate(int32_t new_baud, int32_t new_rate, bool JumpToGpsMode);
     bool SendString(const QByteArray& Data);
     int32_t CharsInReceiveBuffer();

@@ -1,5 +1,7 @@
 #include "drivelog/LogListing.h"
 
+#include "common/PlainText.h"
+
 #include "drivelog/PlaceIndex.h"
 #include "common/LocaleFormat.h"
 
@@ -44,5 +46,6 @@ QString PlaceQuery(const PlaceList& place, const QLocale& locale)
 QString PlaceNameFromAnswer(const QString& answer)
 {
     const QStringList fields = answer.split(QLatin1Char(';'));
-    return fields.size() >= 4 ? fields[2] : QString();
+    // The name goes on into tables, the clipboard and a terminal: nothing in it may act there.
+    return fields.size() >= 4 ? PlainText(fields[2]).trimmed() : QString();
 }

@@ -231,7 +231,9 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
     if (!ab.PersonalCamToStream(stream))
         return true;
     if (exportTo == PersonalCamsExport::SaveToFile) {
-        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"));
+        // Named as the automatic copy is, so the owner can tell the files apart later.
+        const QString path = Ask.ChooseSaveFile(QStringLiteral("Vigilnav"), QStringLiteral("Vigilnav"),
+                                                PersonalCamBackup::FileName(serial, QDateTime::currentDateTime()));
         if (path.isEmpty())
             return true;
         // The user counts on this copy (perhaps before dropping the positions): a failed write
@@ -241,6 +243,7 @@ bool DatabaseUpdateFlow::ExportPersonalCams(uint64_t serial, PersonalCamsExport 
             Sink.Log(QStringLiteral("Kunde inte spara egna positioner: ") + error);
             return false;
         }
+        Sink.Log(QStringLiteral("Egna positioner sparade i: ") + path);
         return true;
     }
     if (exportTo == PersonalCamsExport::Upload)
@@ -254,16 +257,19 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
     Sink.Log(QStringLiteral("Ansluter till Solvarp AB..."));
     if (!ab.ConnectQuibbel()) {
         // The update goes on, but the owner must know the positions did not reach the vendor,
-        // above all when they are about to be removed from the device.
+        // above all when they are about to be removed from the device, and support why.
         Sink.Log(QStringLiteral("Kunde inte ansluta till Solvarp, positionerna skickades inte. De finns kvar i: ") + BackupPath);
+        Sink.Log(ab.ftp != nullptr && !ab.ftp->LastError.isEmpty() ? ab.ftp->LastError
+                                                                   : QStringLiteral("Ingen FTP-förbindelse är inrättad"));
         return true;
     }
     Sink.Log(QStringLiteral("Laddar upp: ") + name);
     try {
         ab.ftp->Put(stream, name);
-    } catch (const ENetError&) {
+    } catch (const ENetError& e) {
         ab.ftp->Disconnect();
         Sink.Log(QStringLiteral("Misslyckades att ladda upp filen till Solvarp"));
+        Sink.Log(QString::fromStdString(e.what()));
         return false;
     }
     Sink.Log(QStringLiteral("Uppladdning slutförd."));

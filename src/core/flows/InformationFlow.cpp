@@ -22,7 +22,7 @@ bool Fail(ReportSink& log, const QString& line)
     return false;
 }
 
-bool PelkorFactsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutStyle& style)
+bool PelkorFactsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
 {
     if (!ab.LoadPelkorProgramFlashData())
         return Fail(log, QStringLiteral("Kan inte läsa ut data från processorns flashminne, operationen avbruten"));
@@ -36,40 +36,43 @@ bool PelkorFactsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutStyle& st
     if (!ab.LoadPelkorFlashMap(0, nullptr))
         return Fail(log, QStringLiteral("Kan inte läsa ut flash index, prova att ladda om databasen på nytt, "
                                         "felmeddelande: ") + ab.ErrorString);
-    PelkorFacts facts;
+    PelkorFacts& facts = readout.pelkor;
     facts.identity = ab.Pelkor300;
     facts.configLo = ab.Pelkor_Type.config_lo.Data;
     facts.flashsize = ab.flashsize;
     facts.freeMemory = ab.PelkorFlashFreeMemory;
     facts.isLogger = ab.IsLogger;
-    facts.speedLimit = [&ab](uint16_t speedType) -> std::optional<int> {
-        if (!ab.SpeedTypeToSpeedLimit(speedType))
-            return std::nullopt;
-        return ab.PelkorSpeedType.Hastighet;
-    };
-    LogAll(log, PelkorInformationLines(ab.PelkorEE, facts, style));
+    readout.eeprom = ab.PelkorEE;
+    // Asked of the device once, here; the facts keep the answer.
+    std::optional<int> limit;
+    if (ab.PelkorEE.SpeedType != 0xFFFF && ab.SpeedTypeToSpeedLimit(ab.PelkorEE.SpeedType))
+        limit = ab.PelkorSpeedType.Hastighet;
+    facts.speedLimit = [limit](uint16_t) { return limit; };
+    LogAll(log, PelkorInformationLines(readout.eeprom, facts, readout.style));
     return true;
 }
 
-void VigilnavFactsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutStyle& style)
+void VigilnavFactsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
 {
-    VigilnavFacts facts;
+    VigilnavFacts& facts = readout.vigilnav;
     facts.identity = ab.Vigilnav_Type;
     facts.memoryType = ab.MemoryTypeString;
     facts.flashsize = ab.flashsize;
     facts.isFirmwareUpdateable = ab.IsFirmwareUpdateable;
     facts.isLogger = ab.IsLogger;
     facts.eeprom = ab.VigilnavEE;
-    LogAll(log, VigilnavInformationLines(facts, style));
+    LogAll(log, VigilnavInformationLines(facts, readout.style));
 }
 
-bool PersonalPositionsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutStyle& style)
+bool PersonalPositionsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
 {
     if (!ab.GetPersonalCams(0, nullptr, nullptr))
         return Fail(log, QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
-    PersonalPositionFacts facts;
-    for (int i = 0; i < ab.NumPC; ++i)
-        facts.positions << DisplayCam(FileRecordToKameraPos(ab.PersonalCamList[size_t(i)]), style.locale);
+    PersonalPositionFacts& facts = readout.personal.emplace();
+    for (int i = 0; i < ab.NumPC; ++i) {
+        readout.personalPositions.push_back(FileRecordToKameraPos(ab.PersonalCamList[size_t(i)]));
+        facts.positions << DisplayCam(readout.personalPositions.back(), readout.style.locale);
+    }
     facts.otherPositions = ab.NumCam;
     facts.isPelkor = ab.IsPelkor;
     facts.camArea = ab.PelkorFlashRecord.Cam;
@@ -81,16 +84,16 @@ bool PersonalPositionsLogged(TVigilPelkor& ab, ReportSink& log, const ReadoutSty
     return true;
 }
 
-bool ReadOut(TVigilPelkor& ab, ReportSink& log)
+bool ReadOut(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
 {
-    const ReadoutStyle style;
+    readout.isPelkor = ab.IsPelkor;
     if (ab.IsPelkor) {
-        if (!PelkorFactsLogged(ab, log, style))
+        if (!PelkorFactsLogged(ab, log, readout))
             return false;
     } else {
-        VigilnavFactsLogged(ab, log, style);
+        VigilnavFactsLogged(ab, log, readout);
     }
-    if (ab.IsCam && !PersonalPositionsLogged(ab, log, style))
+    if (ab.IsCam && !PersonalPositionsLogged(ab, log, readout))
         return false;
     log.Log(QStringLiteral("Klart!"));
     return true;
@@ -98,8 +101,12 @@ bool ReadOut(TVigilPelkor& ab, ReportSink& log)
 
 } // namespace
 
-bool ShowDeviceInformation(TVigilPelkor& ab, ReportSink& log)
+bool ShowDeviceInformation(TVigilPelkor& ab, ReportSink& log, DeviceReadout* found)
 {
     log.LogClear();
-    return WithAttachedDevice(ab, log, DeviceFamilies{}, [&] { return ReadOut(ab, log); });
+    DeviceReadout readout;
+    const bool done = WithAttachedDevice(ab, log, DeviceFamilies{}, [&] { return ReadOut(ab, log, readout); });
+    if (done && found)
+        *found = std::move(readout);
+    return done;
 }

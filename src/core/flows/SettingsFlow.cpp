@@ -13,10 +13,20 @@ const QString Cancelled = QStringLiteral("Operationen avbruten av användaren.")
 const QString Saved = QStringLiteral("Sparat utan fel.");
 const QString NotSaved = QStringLiteral("Kunde inte spara de nya inställningarna.");
 
-void LogLines(ReportSink& log, const QStringList& lines)
+QString Refused(const QString& why)
 {
-    for (const QString& line : lines)
-        log.Log(line);
+    return QStringLiteral("Inställningarna sparades inte: ") + why;
+}
+
+// Why the editor, as it was left, must not be saved; nothing when it may. A refusal is told as
+// one, never as a cancellation, and the save rule is asked once more whoever confirmed.
+std::optional<QString> NotToBeSaved(const SettingsEditAnswer& answer, const SettingsEditorBase& editor)
+{
+    if (!answer.confirmed)
+        return answer.refusal.isEmpty() ? Cancelled : Refused(answer.refusal);
+    if (const std::optional<QString> rule = editor.SaveRefusal())
+        return Refused(*rule);
+    return std::nullopt;
 }
 
 } // namespace
@@ -42,8 +52,9 @@ bool SettingsFlow::Run()
     return saved;
 }
 
-bool SettingsFlow::Show()
+bool SettingsFlow::Show(const Shown& shown)
 {
+    showTo = shown;
     return WithAttachedDevice(ab, log, DeviceFamilies{}, [this] { return Attached(false); });
 }
 
@@ -67,11 +78,11 @@ bool SettingsFlow::Vigilnav(bool edit)
     VigilnavSettingsEditor editor;
     editor.Load(record, ab.IsModel, ab.IsLogger);
     if (!edit) {
-        LogLines(log, SettingsLines(editor));
+        showTo(editor);
         return true;
     }
-    if (!ask.EditVigilnavSettings(editor))
-        return Fail(Cancelled);
+    if (const std::optional<QString> why = NotToBeSaved(ask.EditVigilnavSettings(editor), editor))
+        return Fail(*why);
     editor.Save(record);
     if (!ab.ProgramFlash(0, sizeof record, reinterpret_cast<const uint8_t*>(&record), true))
         return Fail(NotSaved);
@@ -93,7 +104,8 @@ QString SettingsFlow::IdentifyReceiver()
         info = QString::fromLatin1(TVigilPelkor::GetNMEA(reply, 1) + ' ' + TVigilPelkor::GetNMEA(reply, 2) + ' ' +
                                    TVigilPelkor::GetNMEA(reply, 3));
     }
-    if (!ab.GetGpsUpdateRate(false)) {
+    // Asked first: measuring listens through one interval or two.
+    if (!ab.AskGpsUpdateRate() && !ab.GetGpsUpdateRate(false)) {
         log.Log(QStringLiteral("Misslyckades att identifiera GPS/GNSS-modulens uppdaterings frekvens."));
         ab.GpsUpdateRate = 1000;
     }
@@ -119,11 +131,11 @@ bool SettingsFlow::Pelkor(bool edit)
     editor.UpdateFormWithSettings(ab.PelkorEE, ab.IsCam, ab.IsLogger, ab.IsWIFI, ab.GpsUpdateRate, ab.GPSbaud, gpsInfo);
     if (!edit) {
         log.Log(QStringLiteral("GPS/GNSS modul: ") + gpsInfo);
-        LogLines(log, SettingsLines(editor));
+        showTo(editor);
         return true;
     }
-    if (!ask.EditPelkorSettings(editor))
-        return Fail(Cancelled);
+    if (const std::optional<QString> why = NotToBeSaved(ask.EditPelkorSettings(editor), editor))
+        return Fail(*why);
 
     log.Log(QStringLiteral("Sparar nya inställningar..."));
     if (!ab.ChangeBaudAndRate(editor.Wanted_GpsBaud, editor.Wanted_GpsRate, true))

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class Interaction;
+class SettingsEditorBase;
 class ReportSink;
 class TVigilPelkor;
 
@@ -14,14 +17,16 @@ public:
 
     // The whole flow; true when it ended with "Sparat utan fel.".
     bool Run();
-    // Reads the settings as the flow does and logs every setting the editor covers as
-    // "name = value"; writes nothing. True when they could be read.
-    bool Show();
+    // Reads the settings as the flow does and hands the loaded editor to shown while the device
+    // is still attached; writes nothing. True when they could be read.
+    using Shown = std::function<void(const SettingsEditorBase& editor)>;
+    bool Show(const Shown& shown);
 
 private:
     TVigilPelkor& ab;
     ReportSink& log;
     Interaction& ask;
+    Shown showTo;
 
     bool Attached(bool edit);
     bool Pelkor(bool edit);

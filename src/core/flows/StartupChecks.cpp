@@ -17,7 +17,7 @@ const QString ServerMessage = QStringLiteral(
     "Programmet kunde inte ansluta till Rurureda server. Kontrollera internetanslutning och eventuell brandvägg");
 
 // The version a key names as (major, minor), from its two hex pairs.
-std::optional<std::pair<int, int>> VersionAt(const TVigilPelkor& ab, const QString& key)
+std::optional<VersionNumber> VersionAt(const TVigilPelkor& ab, const QString& key)
 {
     int line = 0;
     QString value;
@@ -33,7 +33,7 @@ std::optional<std::pair<int, int>> VersionAt(const TVigilPelkor& ab, const QStri
     }
 }
 
-bool Below(int ownMajor, int ownMinor, std::pair<int, int> version)
+bool Below(int ownMajor, int ownMinor, VersionNumber version)
 {
     return ownMajor < version.first || (ownMajor == version.first && ownMinor < version.second);
 }
@@ -49,6 +49,8 @@ std::optional<ProgramVersionCheck> CheckProgramVersion(const TVigilPelkor& ab, i
     ProgramVersionCheck check;
     check.UpdateRequired = Below(ownMajor, ownMinor, *minimum);
     check.NewerExists = Below(ownMajor, ownMinor, *current);
+    check.Minimum = *minimum;
+    check.Current = *current;
     int line = 0;
     ab.FindInPelkorTxt(QStringLiteral("LATEST_MAC64_SOFT"), line, check.InstallerAddress);
     return check;
@@ -71,6 +73,7 @@ StartupOutcome StartupChecks::Run()
         return StartupOutcome::ServerUnreachable;
     }
     const std::optional<ProgramVersionCheck> version = CheckProgramVersion(Device, ProgramMajor, ProgramMinor);
+    Found.Version = version;
     if (!version)
         return StartupOutcome::NoVersionKeys;
     if (version->NewerExists || version->UpdateRequired) {
@@ -84,8 +87,9 @@ StartupOutcome StartupChecks::Run()
         return StartupOutcome::ServerUnreachable;
     }
     try {
+        Found.NewestDatabase = Device.DatabaseDate();
         Log.Log(QStringLiteral("Databasen för fartkameror är senast uppdaterad: ")
-                + FormatShortDate(Device.DatabaseDate().date()));
+                + FormatShortDate(Found.NewestDatabase.date()));
     } catch (const std::exception&) {
         // Without the date the program works all the same; the device watcher must still start.
         Log.Log(QStringLiteral("Datumet för den senaste databasen kunde inte hämtas från servern"));

@@ -2,20 +2,27 @@
 
 #include "flows/NewVersionDownload.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class Interaction;
 class ReportSink;
 class TVigilPelkor;
 class UserSettings;
 
+// A program version as the control file gives it: major and minor.
+using VersionNumber = std::pair<int, int>;
+
 // How the program's own version stands against the control file "pelkor.txt".
 struct ProgramVersionCheck {
     bool UpdateRequired = false; // below "MIN_MAC_VER": nothing else may be done
     bool NewerExists = false;    // below "CURRENT_MAC_VER"
     QString InstallerAddress;    // "LATEST_MAC64_SOFT", empty when missing
+    VersionNumber Minimum;
+    VersionNumber Current;
 };
 
 // Nothing when either version key is missing or not two hex pairs.
@@ -29,6 +36,12 @@ enum class StartupOutcome {
     Ended,             // the user ended the program from the new-version window, or downloaded
 };
 
+// What the checks learned from the server, for a front end that reports it as data.
+struct StartupFindings {
+    std::optional<ProgramVersionCheck> Version; // nothing until the control file is read and judged
+    QDateTime NewestDatabase;                   // invalid when the server did not say
+};
+
 // The checks against the vendor's server at start, once per run: the control file, the program's
 // version (offering the new one), the server notices not yet dismissed, the second control file
 // and the date of the newest camera database in the log. Dialogs go through ask.
@@ -37,6 +50,7 @@ public:
     StartupChecks(TVigilPelkor& ab, ReportSink& log, Interaction& ask, UserSettings& settings, NewVersionPlace place);
 
     StartupOutcome Run();
+    const StartupFindings& Findings() const { return Found; }
 
 private:
     StartupOutcome OfferNewVersion(const ProgramVersionCheck& version);
@@ -47,6 +61,7 @@ private:
     Interaction& Ask;
     UserSettings& Settings;
     NewVersionPlace Place;
+    StartupFindings Found;
 };
 
 // The largest notice shown; a bigger one is skipped like one that cannot be fetched.

@@ -48,6 +48,12 @@ struct PinDialogSetup {
     std::optional<uint16_t> factoryPin;
 };
 
+// How a settings editor was left.
+struct SettingsEditAnswer {
+    bool confirmed = false; // "Spara gjorda inställningar"
+    QString refusal;        // not confirmed because what was asked cannot be saved: why
+};
+
 struct PinDialogResult {
     enum class Action { None, ResetCounters, ChangePin };
     Action action = Action::None;
@@ -88,8 +94,9 @@ public:
     // may edit the entries in place; the device object is not otherwise touched.
     virtual PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) = 0;
 
-    // A file to save to, for the given purpose; empty when the user cancelled.
-    virtual QString ChooseSaveFile(const QString& filterName, const QString& suffix) = 0;
+    // A file to save to, for the given purpose, suggesting suggestedName (a file name without a
+    // folder); empty when the user cancelled.
+    virtual QString ChooseSaveFile(const QString& filterName, const QString& suffix, const QString& suggestedName) = 0;
 
     // The PIN entry dialog (TEnterPinForm) over the device's PIN: true when the user entered it.
     virtual bool VerifyPin(int32_t pin) = 0;
@@ -97,10 +104,11 @@ public:
     // ---- Counter reset and PIN (TPinForm), settings editors (TSettingsForm, TVigilnavSettingsForm) ----
     // The reset-or-change dialog; it closes after at most one action.
     virtual PinDialogResult ResetOrChangePin(const PinDialogSetup& setup) = 0;
-    // The settings editors over an editor loaded from the device: true when the owner confirmed
-    // "Spara gjorda inställningar", with the editor holding what is to be saved.
-    virtual bool EditPelkorSettings(PelkorSettingsEditor& editor) = 0;
-    virtual bool EditVigilnavSettings(VigilnavSettingsEditor& editor) = 0;
+    // The settings editors over an editor loaded from the device: confirmed when the owner chose
+    // "Spara gjorda inställningar", with the editor holding what is to be saved; otherwise
+    // cancelled, or refused with the reason when what was asked could not be saved.
+    virtual SettingsEditAnswer EditPelkorSettings(PelkorSettingsEditor& editor) = 0;
+    virtual SettingsEditAnswer EditVigilnavSettings(VigilnavSettingsEditor& editor) = 0;
     // ---- Start-up checks: the new-version window (TNewVersionForm) and the notice window
     // (TNewsForm) ----
     // A newer program exists at address; when required the user cannot go on with this one.

@@ -1,5 +1,8 @@
 #include "serial/WireTrace.h"
 
+#include <algorithm>
+#include <utility>
+
 WireTrace::WireTrace(const QString& path)
     : File(path)
 {
@@ -18,30 +21,45 @@ void WireTrace::Received(const uint8_t* bytes, size_t count)
     Write(false, bytes, count, ReceivedMask);
 }
 
-void WireTrace::MaskSent(size_t skip, size_t count)
+void WireTrace::MaskSent(std::vector<Hidden> runs)
 {
     const std::lock_guard guard(Lock);
-    SentMask = {skip, count};
+    SentMask = {std::move(runs), 0};
 }
 
-void WireTrace::MaskReceived(size_t skip, size_t count)
+void WireTrace::MaskReceived(std::vector<Hidden> runs)
 {
     const std::lock_guard guard(Lock);
-    ReceivedMask = {skip, count};
+    ReceivedMask = {std::move(runs), 0};
 }
+
+namespace {
+
+// Whether the next byte is hidden; the mask is used up as its runs pass.
+bool NextHidden(WireTrace::Mask& mask)
+{
+    if (mask.Runs.empty())
+        return false;
+    const size_t at = mask.Passed++;
+    bool hidden = false;
+    size_t end = 0;
+    for (const WireTrace::Hidden& run : mask.Runs) {
+        hidden = hidden || (at >= run.Start && at - run.Start < run.Count);
+        end = std::max(end, run.Start + run.Count);
+    }
+    if (mask.Passed >= end)
+        mask = {};
+    return hidden;
+}
+
+} // namespace
 
 QString WireTrace::Line(double seconds, bool sent, const uint8_t* bytes, size_t count, Mask& mask)
 {
     QString hex;
     QString text;
     for (size_t i = 0; i < count; ++i) {
-        bool hidden = false;
-        if (mask.Skip > 0) {
-            --mask.Skip;
-        } else if (mask.Count > 0) {
-            --mask.Count;
-            hidden = true;
-        }
+        const bool hidden = NextHidden(mask);
         if (!hex.isEmpty())
             hex += QLatin1Char(' ');
         if (hidden) {

@@ -7,11 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // The wire trace for support: every chunk of bytes sent to or received from the device, one line
 // each, with the time since the trace began (monotonic), the direction, the bytes in hex and as
-// text. Bytes the device layer marks as secret (the PIN inside a settings image) are written as
-// "**" and never reach the file.
+// text. Bytes the device layer marks as secret (the PIN inside a settings image, and what is
+// computed from it) are written as "**" and never reach the file.
 class WireTrace {
 public:
     // Opens (replaces) path; IsOpen() says whether that worked.
@@ -21,15 +22,19 @@ public:
     void Sent(const uint8_t* bytes, size_t count);
     void Received(const uint8_t* bytes, size_t count);
 
-    // Masks bytes of the stream in one direction, counted from now: after `skip` more bytes the
-    // next `count` are hidden.
-    void MaskSent(size_t skip, size_t count);
-    void MaskReceived(size_t skip, size_t count);
+    // A run of bytes to hide in one direction, counted from when the mask is set.
+    struct Hidden {
+        size_t Start = 0;
+        size_t Count = 0;
+    };
+    // Masks runs of the stream in one direction, counted from now; replaces what was still masked.
+    void MaskSent(std::vector<Hidden> runs);
+    void MaskReceived(std::vector<Hidden> runs);
 
     // What is still to be hidden in one direction.
     struct Mask {
-        size_t Skip = 0;
-        size_t Count = 0;
+        std::vector<Hidden> Runs;
+        size_t Passed = 0; // bytes gone by since the mask was set
     };
     // One trace line; the mask is used up as its bytes pass.
     static QString Line(double seconds, bool sent, const uint8_t* bytes, size_t count, Mask& mask);

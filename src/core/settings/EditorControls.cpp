@@ -30,6 +30,19 @@ bool SettingsEditorBase::ReadOnly(int) const
     return false;
 }
 
+std::optional<GovernedValue> SettingsEditorBase::Governed(int) const
+{
+    return std::nullopt;
+}
+
+std::optional<QString> SettingsEditorBase::NotSavedAsShown(int id) const
+{
+    const std::optional<GovernedValue> governed = Governed(id);
+    if (!governed || governed->saved == Value(id))
+        return std::nullopt;
+    return QStringLiteral("\"%1\" = %2 sparas inte: %3").arg(Info(id).name, ValueText(*this, id), governed->reason);
+}
+
 bool SettingsEditorBase::Set(int id, double value, QString* why, bool followEnabling)
 {
     if (id < 0 || id >= Count()) {
@@ -49,6 +62,10 @@ bool SettingsEditorBase::Set(int id, double value, QString* why, bool followEnab
     }
     if (followEnabling && !Enabled(id)) {
         Say(why, QStringLiteral("\"%1\" går inte att ändra med de andra inställningarna som de är").arg(info.name));
+        return false;
+    }
+    if (const std::optional<GovernedValue> governed = Governed(id); followEnabling && governed && governed->saved != value) {
+        Say(why, QStringLiteral("\"%1\" går inte att ändra: %2").arg(info.name, governed->reason));
         return false;
     }
     const double high = info.kind == ControlKind::Check ? 1
@@ -71,6 +88,15 @@ std::optional<int> SettingsEditorBase::Find(const QString& name) const
 {
     for (int id = 0; id < Count(); ++id) {
         if (Info(id).name == name)
+            return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> SettingsEditorBase::FindKey(const QString& key) const
+{
+    for (int id = 0; id < Count(); ++id) {
+        if (Info(id).key == key)
             return id;
     }
     return std::nullopt;
@@ -130,23 +156,42 @@ QStringList SettingsLines(const SettingsEditorBase& editor)
     return lines;
 }
 
-bool ApplySettingText(SettingsEditorBase& editor, const QString& text, QString* why)
+QString BadValue(const ControlInfo& info, const QString& text)
 {
-    // Names may themselves hold "=", so the name is found among the editor's own.
+    return QStringLiteral("\"%1\" kan inte vara \"%2\"").arg(info.name, text.trimmed());
+}
+
+std::optional<NamedValue> SplitSettingText(const SettingsEditorBase& editor, const QString& text)
+{
+    // The longest name that fits wins, so one name that begins another cannot take its line.
+    std::optional<NamedValue> found;
+    qsizetype longest = -1;
     for (int id = 0; id < editor.Count(); ++id) {
         const QString& name = editor.Info(id).name;
-        if (!text.startsWith(name))
+        if (name.size() <= longest || !text.startsWith(name))
             continue;
         const QString rest = text.mid(name.size()).trimmed();
         if (!rest.startsWith(QLatin1Char('=')))
             continue;
-        const std::optional<double> value = ParseValueText(editor.Info(id), rest.mid(1));
-        if (!value) {
-            Say(why, QStringLiteral("\"%1\" kan inte vara \"%2\"").arg(name, rest.mid(1).trimmed()));
-            return false;
-        }
-        return editor.Set(id, *value, why, false);
+        found = NamedValue{id, rest.mid(1).trimmed()};
+        longest = name.size();
     }
-    Say(why, QStringLiteral("okänd inställning: %1").arg(text.section(QLatin1Char('='), 0, 0).trimmed()));
-    return false;
+    return found;
+}
+
+bool ApplyValueText(SettingsEditorBase& editor, int id, const QString& text, QString* why)
+{
+    const ControlInfo& info = editor.Info(id);
+    const QString value = text.trimmed();
+    const bool choice = info.kind == ControlKind::Choice || info.kind == ControlKind::Radio;
+    if (choice && value.isEmpty())
+        return true;
+    const std::optional<double> parsed = ParseValueText(info, value);
+    if (!parsed) {
+        Say(why, BadValue(info, value));
+        return false;
+    }
+    if (info.kind == ControlKind::Spin && editor.Present(id) && ValueText(editor, id) == FormatFixed(*parsed, info.decimals))
+        return true;
+    return editor.Set(id, *parsed, why, false);
 }

@@ -27,6 +27,7 @@ struct ControlInfo {
 
     QString page;  // the tab or group the control sits on
     QString name;  // the text next to it, unique within the editor
+    QString key;   // a stable English name for scripts (the JSON form), unique within the editor
     ControlKind kind = ControlKind::Check;
     double min = 0;
     double max = 1;
@@ -38,10 +39,19 @@ struct ControlInfo {
 // A choice with nothing selected.
 constexpr double NoSelection = -1;
 
+// A control whose saved value another control decides just now (a colour threshold under a preset
+// scheme, the brightness under "Auto"): what will be saved whatever it shows, and why.
+struct GovernedValue {
+    double saved = 0;
+    QString reason;
+};
+
 class SettingsEditorBase {
 public:
     virtual ~SettingsEditorBase() = default;
 
+    // "Pelkor" or "Vigilnav": which family's settings these are.
+    virtual QString Family() const = 0;
     int Count() const { return int(values.size()); }
     virtual const ControlInfo& Info(int id) const = 0;
     // A control on a hidden tab, or hidden for this model, is not present.
@@ -54,14 +64,20 @@ public:
     double Value(int id) const { return values.at(size_t(id)); }
     // Changes a control as the owner would in the window. Refused, with the reason in why, when the
     // control is not present, the value is out of its range, or a guard said no; and, when
-    // followEnabling, when the control is not enabled now. (Any combination of values the window
-    // reaches in some order is allowed without it; a control the window never enables is not.)
-    // Setting a control to the value it has always succeeds.
+    // followEnabling, when the control is not enabled now or another control decides what it
+    // saves. (Any combination of values the window reaches in some order is allowed without it; a
+    // control the window never enables is not.) Setting a control to the value it has always
+    // succeeds.
     bool Set(int id, double value, QString* why = nullptr, bool followEnabling = true);
     // A control the owner can never change (shown for information only).
     virtual bool ReadOnly(int id) const;
-    // The id of the control with this name; nothing when there is none.
+    // Set when another control decides what this one saves as the controls stand now.
+    virtual std::optional<GovernedValue> Governed(int id) const;
+    // Why the control's value would not be saved as it stands; nothing when it would.
+    std::optional<QString> NotSavedAsShown(int id) const;
+    // The id of the control with this name, or with this key; nothing when there is none.
     std::optional<int> Find(const QString& name) const;
+    std::optional<int> FindKey(const QString& key) const;
 
 protected:
     std::vector<double> values;
@@ -76,7 +92,17 @@ protected:
 // with a decimal comma or point.
 QString ValueText(const SettingsEditorBase& editor, int id);
 std::optional<double> ParseValueText(const ControlInfo& info, const QString& text);
+// Why a value text does not fit the control.
+QString BadValue(const ControlInfo& info, const QString& text);
 // Every present control as "name = value", in the editor's order.
 QStringList SettingsLines(const SettingsEditorBase& editor);
-// Applies one "name=value" (or "name = value") text; false with the reason in why.
-bool ApplySettingText(SettingsEditorBase& editor, const QString& text, QString* why);
+// The control a "name=value" (or "name = value") text names, and the value text after the "=";
+// nothing when it names none. Names may themselves hold "=", so they are matched whole.
+struct NamedValue {
+    int id = -1;
+    QString value;
+};
+std::optional<NamedValue> SplitSettingText(const SettingsEditorBase& editor, const QString& text);
+// Applies a value text to one control: an empty choice leaves it as it is, and a value that
+// reads as the control already shows it keeps the exact value held (a brightness kept unrounded).
+bool ApplyValueText(SettingsEditorBase& editor, int id, const QString& text, QString* why);

@@ -9,17 +9,9 @@ namespace {
 const QString InvalidDate = QStringLiteral("ogiltigt datum");
 
 // A stored date and time as the user reads it; a stored value that is no date says so.
-QString DateTimeText(int year, int month, int day, int hour, int minute, int second, const ReadoutStyle& style,
-                     const std::optional<QTimeZone>& storedIn = std::nullopt)
+QString DateTimeText(const QDateTime& moment, const ReadoutStyle& style)
 {
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return InvalidDate;
-    QDateTime moment(date, time);
-    if (storedIn)
-        moment = QDateTime(date, time, *storedIn).toTimeZone(style.localZone);
-    return FormatShortDateTime(moment, style.locale);
+    return moment.isValid() ? FormatShortDateTime(moment, style.locale) : InvalidDate;
 }
 
 QString Percent(double part, double whole, const QLocale& locale)
@@ -32,14 +24,6 @@ QString Kilometres(double metres, int decimals, const QLocale& locale)
     return FormatFixed(metres / 1000.0, decimals, locale) + QStringLiteral("km");
 }
 
-QString FlashType(uint8_t configLo)
-{
-    if (configLo & (1u << PelkorBits::ConfigLo128Mbit))
-        return QStringLiteral("128Mbit");
-    if (configLo & (1u << PelkorBits::ConfigLo64Mbit))
-        return QStringLiteral("64Mbit");
-    return QStringLiteral("32Mbit");
-}
 
 QString SpeedLimitText(uint16_t speedType, const PelkorFacts& facts)
 {
@@ -52,16 +36,72 @@ QString SpeedLimitText(uint16_t speedType, const PelkorFacts& facts)
 
 } // namespace
 
-std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today)
+QDateTime ManufacturedAt(const BL& id, const ReadoutStyle& style)
+{
+    return StoredMoment(id.Year, id.Month, id.Day, id.Hour, id.Minute, id.Second, style);
+}
+
+QDateTime ManufacturedAt(const D18& id, const ReadoutStyle& style)
+{
+    return StoredMoment(id.Year, id.Month, id.Day, id.Hour, id.Min, id.Sec, style);
+}
+
+QDateTime LastPointAt(const EEPROM_data& ee, const ReadoutStyle& style)
+{
+    return StoredMoment(ee.Year + 2000, ee.Month, ee.Day, ee.Hour, ee.Minute, ee.Second, style, QTimeZone::utc());
+}
+
+QDateTime LastPositionAt(const VIGILNAVEE_STRUCT& ee, const ReadoutStyle& style)
+{
+    return StoredMoment(ee.LastYear + 2000, ee.LastMonth, ee.LastDay, ee.LastHour, ee.LastMinute, 0, style);
+}
+
+int FlashMegabits(uint8_t configLo)
+{
+    if (configLo & (1u << PelkorBits::ConfigLo128Mbit))
+        return 128;
+    if (configLo & (1u << PelkorBits::ConfigLo64Mbit))
+        return 64;
+    return 32;
+}
+
+int64_t PersonalRoomLeft(const PersonalPositionFacts& facts)
+{
+    if (!facts.isPelkor)
+        return facts.vigilnavCapacity - facts.vigilnavUsed;
+    const MapDataStruct& cam = facts.camArea;
+    return (int64_t(cam.Stop) - int64_t(cam.Start) + 1) / 10 - int64_t(cam.Records);
+}
+
+QDateTime StoredMoment(int year, int month, int day, int hour, int minute, int second, const ReadoutStyle& style,
+                       const std::optional<QTimeZone>& storedIn)
+{
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    if (!storedIn)
+        return QDateTime(date, time, style.localZone);
+    return QDateTime(date, time, *storedIn).toTimeZone(style.localZone);
+}
+
+std::optional<DatabaseInstall> DatabaseInstalled(const EEPROM_data& ee)
 {
     const QDate installed(ee.DB_Year + 2000, ee.DB_Month, ee.DB_Day);
     if (!installed.isValid())
         return std::nullopt;
     FlagByte verHi{ee.BL_VerHi};
-    const QString program = QString::fromLatin1(LoaderProgramNames[verHi.Get(LoaderProgramKind)]);
-    const QString with = program + QLatin1Char(' ') + QString::number(verHi.Get(LoaderMajorVersion)) + QLatin1Char('.') +
-        QString::number(ee.BL_VerLo);
-    const qint64 days = installed.daysTo(today);
+    return DatabaseInstall{installed, QString::fromLatin1(LoaderProgramNames[verHi.Get(LoaderProgramKind)]),
+                           QString::number(verHi.Get(LoaderMajorVersion)) + QLatin1Char('.') + QString::number(ee.BL_VerLo)};
+}
+
+std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today)
+{
+    const std::optional<DatabaseInstall> install = DatabaseInstalled(ee);
+    if (!install)
+        return std::nullopt;
+    const QString with = install->program + QLatin1Char(' ') + install->version;
+    const qint64 days = install->date.daysTo(today);
     if (days == 0)
         return QStringLiteral("Databasen uppdaterades idag med ") + with;
     if (days == 1)
@@ -75,9 +115,8 @@ QStringList PelkorInformationLines(const EEPROM_data& ee, const PelkorFacts& fac
     const BL& id = facts.identity;
     QStringList lines;
     lines << QStringLiteral("ID nummer: ") + QStringLiteral("%1").arg(id.h, 16, 16, QLatin1Char('0')).toUpper();
-    lines << QStringLiteral("Tillverkningsdatum: ") +
-            DateTimeText(id.Year, id.Month, id.Day, id.Hour, id.Minute, id.Second, style);
-    lines << QStringLiteral("Typ av Flashminne: ") + FlashType(facts.configLo);
+    lines << QStringLiteral("Tillverkningsdatum: ") + DateTimeText(ManufacturedAt(id, style), style);
+    lines << QStringLiteral("Typ av Flashminne: ") + QString::number(FlashMegabits(facts.configLo)) + QStringLiteral("Mbit");
     // An unknown flash size would divide by zero; such a device shows no percentage.
     if (facts.flashsize != 0)
         lines << QStringLiteral("Använt minne i procent: ") +
@@ -86,8 +125,7 @@ QStringList PelkorInformationLines(const EEPROM_data& ee, const PelkorFacts& fac
     lines << QStringLiteral("Senast kända koordinat (lat/lon): ") + FormatFixed(ee.lat, 5, loc) + QLatin1Char(' ') +
             FormatFixed(ee.lon, 5, loc);
     lines << QStringLiteral("Trippmätare: ") + Kilometres(ee.Trip, 2, loc);
-    lines << QStringLiteral("Datum/Tid sista punkt: ") +
-            DateTimeText(ee.Year + 2000, ee.Month, ee.Day, ee.Hour, ee.Minute, ee.Second, style, QTimeZone::utc());
+    lines << QStringLiteral("Datum/Tid sista punkt: ") + DateTimeText(LastPointAt(ee, style), style);
     if (facts.isLogger) {
         lines << QStringLiteral("Trippmätare för senaste resan i körjournalen: ") + Kilometres(ee.LogTrip, 2, loc);
         if (ee.LoggerCount != 0)
@@ -125,13 +163,12 @@ QStringList VigilnavInformationLines(const VigilnavFacts& facts, const ReadoutSt
     lines << QStringLiteral("Typ av minne: ") + facts.memoryType;
     lines << QStringLiteral("Storlek på flashminne: ") +
             QString::number(qint64(RoundHalfEven(facts.flashsize * 8.0 / 1024.0))) + QStringLiteral("kbit");
-    lines << QStringLiteral("Tillverkningsdatum: ") + DateTimeText(id.Year, id.Month, id.Day, id.Hour, id.Min, id.Sec, style);
+    lines << QStringLiteral("Tillverkningsdatum: ") + DateTimeText(ManufacturedAt(id, style), style);
     if (!facts.isFirmwareUpdateable)
         return lines;
     lines << QStringLiteral("Senast kända koordinat, Latitude: ") + FormatFixed(ee.LastLat, 5, loc) +
             QStringLiteral(" Longitude: ") + FormatFixed(ee.LastLon, 5, loc);
-    lines << QStringLiteral("Tidpunkt: ") +
-            DateTimeText(ee.LastYear + 2000, ee.LastMonth, ee.LastDay, ee.LastHour, ee.LastMinute, 0, style);
+    lines << QStringLiteral("Tidpunkt: ") + DateTimeText(LastPositionAt(ee, style), style);
     if (facts.isLogger) {
         lines << QStringLiteral("Antal körjournal poster: ") + QString::number(ee.NumLog);
         lines << QStringLiteral("Antal lediga körjournal poster: ") + QString::number(int(ee.MaxLog) - int(ee.NumLog));
@@ -146,14 +183,9 @@ QStringList PersonalPositionLines(const PersonalPositionFacts& facts)
     QStringList lines;
     lines << QStringLiteral("Antal egna kamerapositioner: ") + QString::number(facts.positions.size());
     lines << facts.positions;
-    if (facts.isPelkor) {
-        const MapDataStruct& cam = facts.camArea;
-        const int64_t room = (int64_t(cam.Stop) - int64_t(cam.Start) + 1) / 10;
-        lines << QStringLiteral("Reserverat för egna positioner, antal: ") + QString::number(room - int64_t(cam.Records));
-    } else {
-        lines << QStringLiteral("Ledigt minne för egna positioner, antal: ") +
-                QString::number(facts.vigilnavCapacity - facts.vigilnavUsed);
-    }
+    lines << (facts.isPelkor ? QStringLiteral("Reserverat för egna positioner, antal: ")
+                             : QStringLiteral("Ledigt minne för egna positioner, antal: ")) +
+            QString::number(PersonalRoomLeft(facts));
     lines << QStringLiteral("Övriga kamerapositioner, antal: ") + QString::number(facts.otherPositions);
     return lines;
 }

@@ -4,15 +4,18 @@
 #include "records/Pelkor.MapData.h"
 #include "device/Vigilnav.Structs.h"
 #include "records/EepromData.h"
+#include "records/PositionRecords.h"
 #include "records/VigilnavRecords.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The fact lines of the information readout, built from what the device gave. Pure: the caller
 // reads the device and logs the lines in order.
@@ -48,7 +51,22 @@ QStringList PelkorInformationLines(const EEPROM_data& ee, const PelkorFacts& fac
 QStringList VigilnavInformationLines(const VigilnavFacts& facts, const ReadoutStyle& style);
 
 // When and by which program the database was installed; nothing when the stored date is not a date.
+struct DatabaseInstall {
+    QDate date;
+    QString program; // "PelkorLoader" ...
+    QString version; // "6.2"
+};
+std::optional<DatabaseInstall> DatabaseInstalled(const EEPROM_data& ee);
 std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today);
+
+// A date and time the device stored, as a moment in the user's time zone; invalid when the stored
+// value is no date. Without storedIn the value is taken as the user's local time, as it is shown.
+QDateTime StoredMoment(int year, int month, int day, int hour, int minute, int second, const ReadoutStyle& style,
+                       const std::optional<QTimeZone>& storedIn = std::nullopt);
+QDateTime ManufacturedAt(const BL& id, const ReadoutStyle& style);
+QDateTime ManufacturedAt(const D18& id, const ReadoutStyle& style);
+QDateTime LastPointAt(const EEPROM_data& ee, const ReadoutStyle& style);       // stored in UTC
+QDateTime LastPositionAt(const VIGILNAVEE_STRUCT& ee, const ReadoutStyle& style); // stored as shown
 
 // The summary of personal positions: their count, one line per position (already written), the
 // room left for more, and the count of the other positions.
@@ -62,3 +80,19 @@ struct PersonalPositionFacts {
     uint16_t vigilnavUsed = 0;
 };
 QStringList PersonalPositionLines(const PersonalPositionFacts& facts);
+
+// Figures the lines show, for whoever shows them another way.
+int FlashMegabits(uint8_t configLo);
+int64_t PersonalRoomLeft(const PersonalPositionFacts& facts);
+
+// Everything one readout found: the facts behind the lines, for a front end that wants them as
+// data rather than text.
+struct DeviceReadout {
+    bool isPelkor = true;
+    EEPROM_data eeprom{};  // Pelkor
+    PelkorFacts pelkor;    // its speed limit already asked for: calling it again reads nothing
+    VigilnavFacts vigilnav;
+    std::optional<PersonalPositionFacts> personal; // when the device warns for cameras
+    std::vector<KameraPos> personalPositions;       // the positions behind personal->positions
+    ReadoutStyle style;
+};

@@ -368,9 +368,56 @@ std::vector<Control> BuildControls()
     return c;
 }
 
+// The English keys of the JSON form; scripts rely on them, so a key never changes once given.
+void GiveKeys(std::vector<Control>& c)
+{
+    using P = PelkorSettingsEditor;
+    const std::pair<int, const char*> keys[] = {
+        {P::DisplayMode, "displayMode"}, {P::OneDecimal, "oneDecimal"}, {P::HalfHourSignal, "halfHourSignal"},
+        {P::FixSignal, "fixSignal"}, {P::SlopeAdjust, "slopeAdjust"}, {P::AltitudeSlope, "altitudeSlope"},
+        {P::GnssOffInSleep, "gnssOffInSleep"}, {P::Dim5V, "dimAt5V"}, {P::Volume, "volume"},
+        {P::SpeedUnit, "speedUnit"}, {P::DistanceUnit, "distanceUnit"}, {P::NmeaOutput, "nmeaOutput"},
+        {P::HideIsa, "hideIsa"}, {P::Scheme, "colourScheme"}, {P::LookAhead, "lookAhead"},
+        {P::AlwaysShowNewLimit, "alwaysShowNewLimit"}, {P::NewLimitMs, "newLimitMs"},
+        {P::NewLimitColour, "newLimitColour"}, {P::ToggleLimit, "toggleLimit"}, {P::ToggleOnMs, "toggleOnMs"},
+        {P::ToggleOffMs, "toggleOffMs"}, {P::EconomicSound, "economicSound"}, {P::YellowReminder, "yellowReminder"},
+        {P::YellowMs, "yellowReminderMs"}, {P::RedReminder, "redReminder"}, {P::RedMs, "redReminderMs"},
+        {P::GreenToYellowSound, "greenToYellowSound"}, {P::ToRedSound, "toRedSound"}, {P::MaxSpeed, "maxSpeed"},
+        {P::DownBeep, "downBeep"}, {P::UpBeep, "upBeep"}, {P::CamDisplay, "cameraDisplay"},
+        {P::CamSeconds, "cameraSeconds"}, {P::OverSpeed, "cameraOverSpeed"},
+        {P::CamApproachSound, "cameraApproachSound"}, {P::CamSpeedingSound, "cameraSpeedingSound"},
+        {P::CamEverySecond, "cameraEverySecond"}, {P::SilentWarning, "silentWarning"},
+        {P::FlashingCamWarning, "flashingCameraWarning"}, {P::SpeedCamSound, "soundCamera"},
+        {P::SpeedCamSpeedSound, "soundCameraSpeeding"}, {P::NewSpeedLower, "soundLowerLimit"},
+        {P::NewSpeedFaster, "soundHigherLimit"}, {P::YellowSound, "soundYellow"}, {P::RedSound, "soundRed"},
+        {P::AddTunnel, "logTunnelPercent"}, {P::AddStart, "logStartPercent"}, {P::LogStopTime, "logStopMinutes"},
+        {P::NoStartPointSound, "logNoStartPointSound"}, {P::LogMode, "logMode"},
+        {P::TripTypeReminder, "logTripTypeReminder"}, {P::AutoTripType, "logAutoTripType"},
+        {P::LogDot, "logIndicatorDot"}, {P::LogNeedsPin, "logNeedsPin"}, {P::MinLogMoving, "logMinMetres"},
+        {P::TriggerVolt, "logMinVolts"}, {P::SecondsTriggerLogger, "logMinSeconds"}, {P::WifiRate, "wifiBaud"},
+        {P::GpsRate, "gnssBaud"}, {P::GpsUpdate, "gnssUpdateRate"},
+    };
+    for (const auto& [id, key] : keys)
+        c[size_t(id)].info.key = QLatin1String(key);
+    const char* const modes[] = {"Off", "Spe", "Ber", "Sat", "Alt", "Tri", "Bat", "Dif"};
+    for (int mode = 0; mode < 8; ++mode)
+        c[size_t(P::HideMode0 + mode)].info.key = QStringLiteral("hide") + QLatin1String(modes[mode]);
+    const char* const rows[] = {"30", "40", "50", "60", "70", "80", "90", "100", "110", "120"};
+    for (int row = 0; row < 10; ++row) {
+        const QString limit = QLatin1String(rows[row]);
+        c[size_t(P::OwnYellow0 + row)].info.key = QStringLiteral("ownYellow") + limit;
+        c[size_t(P::OwnRed0 + row)].info.key = QStringLiteral("ownRed") + limit;
+        c[size_t(P::OwnSound0 + row)].info.key = QStringLiteral("ownSpeedingSound") + limit;
+    }
+}
+
 const std::vector<Control>& Controls()
 {
-    static const std::vector<Control> controls = BuildControls();
+    static const std::vector<Control> controls = [] {
+        std::vector<Control> c = BuildControls();
+        GiveKeys(c);
+        return c;
+    }();
     return controls;
 }
 
@@ -385,8 +432,8 @@ std::optional<int> IndexOf(const std::array<T, N>& table, T value)
     return std::nullopt;
 }
 
-// The least serial-rate index each update interval needs: 500 ms 19200, 200 ms 38400, 100 ms 57600.
-constexpr std::array<int, 5> LeastBaudForRate{0, 0, 1, 2, 3};
+// The least serial rate each update interval needs: 500 ms 19200, 200 ms 38400, 100 ms 57600 bit/s.
+constexpr std::array<int32_t, 5> LeastBaudForRate{0, 0, 19200, 38400, 57600};
 
 // Low voltage, short distance and few seconds together let a parked car log trips.
 bool FalseLoggingGuard(double volts, double metres, double seconds)
@@ -408,10 +455,13 @@ std::optional<QString> SaveRuleRefusal(const SaveRuleInput& in)
     if (in.gpsRate >= 0) {
         if (!in.allowedRate[size_t(in.gpsRate)])
             return QStringLiteral("uppdateringsfrekvensen %1 ms stöds inte av GPS/GNSS modulen").arg(GpsUpdateRates[size_t(in.gpsRate)]);
-        if (in.gpsBaud < LeastBaudForRate[size_t(in.gpsRate)])
+        // With no rate selected the receiver keeps the rate it runs at.
+        const int32_t baud = in.gpsBaud >= 0 ? int32_t(SerialRates[size_t(in.gpsBaud)]) : in.presentBaud;
+        const int32_t least = LeastBaudForRate[size_t(in.gpsRate)];
+        if (baud < least)
             return QStringLiteral("uppdateringsfrekvensen %1 ms kräver minst %2 bps till GPS/GNSS modulen")
                 .arg(GpsUpdateRates[size_t(in.gpsRate)])
-                .arg(RateItems[LeastBaudForRate[size_t(in.gpsRate)]]);
+                .arg(least);
     }
     if (FalseLoggingGuard(in.volts, in.metres, in.seconds))
         return QStringLiteral("spänning under 5,0 V, avstånd under 50 m och tid under 10 s samtidigt kan ge falska "
@@ -484,6 +534,23 @@ bool PelkorSettingsEditor::ReadOnly(int id) const
     return id == LookAhead || id == EconomicSound;
 }
 
+std::optional<GovernedValue> PelkorSettingsEditor::Governed(int id) const
+{
+    if (id == LookAhead)
+        return GovernedValue{0, QStringLiteral("sparas alltid som nej")};
+    if (id == OneDecimal && int(Value(SpeedUnit)) == 4)
+        return GovernedValue{1, QStringLiteral("med hastighetsenheten \"minuter / kilometer\" visas alltid en decimal")};
+    const bool own = id >= OwnYellow0 && id < ControlCount;
+    const auto scheme = ColourScheme(int(Value(Scheme)));
+    if (!own || scheme == ColourScheme::Own)
+        return std::nullopt;
+    // A preset writes its own thresholds and lets every row's speeding sound play.
+    const int row = (id - OwnYellow0) % 10;
+    const SpeedLimitRow preset = PresetSpeedLimits(scheme)[size_t(row)];
+    const double saved = id < OwnRed0 ? preset.Yellow : id < OwnSound0 ? preset.Red : 1;
+    return GovernedValue{saved, QStringLiteral("gäller bara färgschemat \"Egen inställning\"")};
+}
+
 std::optional<QString> PelkorSettingsEditor::SaveRefusal() const
 {
     SaveRuleInput in;
@@ -491,6 +558,7 @@ std::optional<QString> PelkorSettingsEditor::SaveRefusal() const
     in.wifiRate = int(Value(WifiRate));
     in.gpsBaud = int(Value(GpsRate));
     in.gpsRate = int(Value(GpsUpdate));
+    in.presentBaud = PresentGpsBaud;
     in.allowedBaud = AllowedBaud;
     in.allowedRate = AllowedRate;
     in.volts = Value(TriggerVolt);
@@ -503,10 +571,9 @@ void PelkorSettingsEditor::UpdateWanted()
 {
     if (!SaveAllowed())
         return;
-    if (Value(GpsRate) >= 0)
-        Wanted_GpsBaud = int32_t(SerialRates[size_t(Value(GpsRate))]);
-    if (Value(GpsUpdate) >= 0)
-        Wanted_GpsRate = GpsUpdateRates[size_t(Value(GpsUpdate))];
+    // Nothing selected keeps what the receiver runs at: it is never reconfigured unasked.
+    Wanted_GpsBaud = Value(GpsRate) >= 0 ? int32_t(SerialRates[size_t(Value(GpsRate))]) : PresentGpsBaud;
+    Wanted_GpsRate = Value(GpsUpdate) >= 0 ? GpsUpdateRates[size_t(Value(GpsUpdate))] : PresentGpsRate;
 }
 
 void PelkorSettingsEditor::UpdateFormWithSettings(const EEPROM_data& image, bool cam, bool logger, bool wifi,
@@ -516,6 +583,8 @@ void PelkorSettingsEditor::UpdateFormWithSettings(const EEPROM_data& image, bool
     Logger = logger;
     WiFi = wifi;
     GpsInfo = GPS_Info;
+    PresentGpsBaud = GpsBaud;
+    PresentGpsRate = GpsUpdateRate;
     for (int id = 0; id < ControlCount; ++id) {
         const Control& control = Controls()[size_t(id)];
         if (!control.load)

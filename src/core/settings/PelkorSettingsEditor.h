@@ -36,10 +36,12 @@ public:
 
     PelkorSettingsEditor();
 
+    QString Family() const override { return QStringLiteral("Pelkor"); }
     const ControlInfo& Info(int id) const override;
     bool Present(int id) const override;
     bool Enabled(int id) const override;
     bool ReadOnly(int id) const override;
+    std::optional<GovernedValue> Governed(int id) const override;
     std::optional<QString> SaveRefusal() const override;
 
     // Loads every control from a copy of the image and the device's capabilities.
@@ -68,6 +70,9 @@ public:
     QString GpsInfo;
     bool LogProtect = false;
     int32_t pin = 0;
+    // The serial rate (bit/s) and report interval (ms) the receiver runs at now.
+    int32_t PresentGpsBaud = 9600;
+    int32_t PresentGpsRate = 1000;
     int32_t Wanted_GpsBaud = 9600;
     int32_t Wanted_GpsRate = 1000;
     // Which receiver serial rates (by index 9600 ... 115200) and intervals (2000 ... 100 ms) may be saved.
@@ -96,5 +101,6 @@ struct SaveRuleInput {
     double volts = 0;
     double metres = 0;
     double seconds = 0;
+    int32_t presentBaud = 9600; // bit/s the receiver runs at, kept when no rate is selected
 };
 std::optional<QString> SaveRuleRefusal(const SaveRuleInput& in);

@@ -3,6 +3,7 @@
 #include "settings/SettingsUnits.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +35,15 @@ const std::vector<ControlInfo>& Infos()
         i[V::SwitchOffVolts] = {Page, QStringLiteral("Avstängnings Spänning (Volt)"), ControlKind::Spin, 0, 30, 0.1, 1};
         i[V::TimeBeforeWarning] = {Page, QStringLiteral("Varningsavstånd (Sekunder)"), ControlKind::Spin, 3, 60};
         i[V::AllowedOverspeed] = {Page, QStringLiteral("Tillåten överhastighet (km/t)"), ControlKind::Spin, 0, 30};
+        // The English keys of the JSON form; scripts rely on them, so a key never changes once given.
+        const char* const keys[] = {"soundsOn", "speedingSoundOn", "showSpeed", "ignoreUnverified",
+                                    "warnOtherDirection", "mph", "yards", "toggleDifference", "fixSignal",
+                                    "logbookOn", "oneDecimal", "speedUnit", "displayMode", "brightnessPercent",
+                                    "autoBrightness", "switchOnVolts", "switchOffVolts", "warningSeconds",
+                                    "allowedOverspeed"};
+        static_assert(std::size(keys) == V::ControlCount);
+        for (int id = 0; id < V::ControlCount; ++id)
+            i[size_t(id)].key = QLatin1String(keys[id]);
         return i;
     }();
     return infos;
@@ -50,6 +60,7 @@ VigilnavSettingsEditor::VigilnavSettingsEditor()
 {
     values.assign(ControlCount, 0);
     displayInfo = {Page, QStringLiteral("Visningsläge för Display"), ControlKind::Choice, 0, 1, 1, 0, DisplayItems()};
+    displayInfo.key = QStringLiteral("displayMode");
 }
 
 QStringList VigilnavSettingsEditor::DisplayItems() const
@@ -95,6 +106,19 @@ bool VigilnavSettingsEditor::Present(int id) const
 bool VigilnavSettingsEditor::Enabled(int id) const
 {
     return id != Brightness || !Model3() || Value(AutoBrightness) == 0;
+}
+
+bool VigilnavSettingsEditor::ReadOnly(int id) const
+{
+    // Only model 3 keeps the logbook switch; the others show it and never save it.
+    return id == LogbookOn && !Model3();
+}
+
+std::optional<GovernedValue> VigilnavSettingsEditor::Governed(int id) const
+{
+    if (id == Brightness && Model3() && Value(AutoBrightness) != 0)
+        return GovernedValue{0, QStringLiteral("med \"Auto\" styr enheten ljusstyrkan själv")};
+    return std::nullopt;
 }
 
 QString VigilnavSettingsEditor::Caption() const

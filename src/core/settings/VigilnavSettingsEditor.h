@@ -16,9 +16,12 @@ public:
 
     VigilnavSettingsEditor();
 
+    QString Family() const override { return QStringLiteral("Vigilnav"); }
     const ControlInfo& Info(int id) const override;
     bool Present(int id) const override;
     bool Enabled(int id) const override;
+    bool ReadOnly(int id) const override;
+    std::optional<GovernedValue> Governed(int id) const override;
     std::optional<QString> SaveRefusal() const override { return std::nullopt; }
 
     // Models other than 1 and 2 are handled as model 3.

@@ -1,4 +1,5 @@
 #include "DeviceEmulator.h"
+#include "DeviceProfile.h"
 
 #include "GnssReceiver.h"
 #include "AdapterLatency.h"
@@ -77,14 +78,20 @@ DeviceEmulator::~DeviceEmulator()
 
 QString DeviceEmulator::InstallationIni() const
 {
-    return QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n").arg(SysfsRoot(), DevRoot());
+    return QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\nFactoryPin=%3\n")
+        .arg(SysfsRoot(), DevRoot())
+        .arg(FactoryPin, 4, 10, QLatin1Char('0'));
 }
 
 QString DeviceEmulator::WriteInstallationFile() const
 {
     const QString path = root + QStringLiteral("/installation.ini");
+    // It names the factory PIN: readable by its owner only, as the program asks of any
+    // installation file with a secret in it.
+    QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(InstallationIni().toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(InstallationIni().toUtf8()) < 0)
         throw std::runtime_error("devicesim: cannot write " + path.toStdString());
     return path;
 }

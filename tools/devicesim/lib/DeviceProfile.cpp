@@ -87,6 +87,7 @@ std::vector<uint8_t> PelkorEepromImage(const DeviceProfile& profile, FirmwareVer
     ee.Minute = profile.lastPosition.minute;
     ee.Second = profile.lastPosition.second;
     ee.LoggerCount = profile.logCount;
+    ee.pin = FactoryPin;
     // Firmware 0.6 and older keep nothing after byte 62 of the settings area.
     if (version.hi != 0 || version.lo > 6) {
         ee.DisplayMode = DisplaySpeed;

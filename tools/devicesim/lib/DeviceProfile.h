@@ -13,6 +13,10 @@ namespace devicesim {
 
 class DeviceEmulator;
 
+// The PIN an emulated Pelkor leaves the factory with; the emulator's installation file names it,
+// as an owner's installation names the vendor's.
+inline constexpr uint16_t FactoryPin = 1234;
+
 // A device's time stamp as it keeps it: the year counted from 2000 (from 1900 at 80 and above).
 struct DeviceTime {
     uint8_t year = 25;

@@ -70,6 +70,8 @@ void Obey(GnssReceiver& r, const std::string& body, std::vector<uint8_t>& out)
         Say(r, "PMTK001,251,3", out);
         if (!r.ignoresBaudChange)
             r.baud = uint32_t(std::atoi(f[1].c_str()));
+    } else if (command == "PMTK400" && r.knowsFixQuery) {
+        Say(r, "PMTK500," + std::to_string(r.rateMs) + ",0,0,0.0,0.0", out);
     } else if (command == "PMTK314") {
         Say(r, "PMTK001,314,3", out);
     } else if (command.rfind("PMTK", 0) == 0) {

@@ -23,6 +23,7 @@ struct GnssReceiver {
     bool ignoresBaudChange = false; // acknowledges a new serial rate but keeps its old one
     bool silent = false;            // never says anything
     bool badChecksums = false;      // every sentence it sends carries a wrong checksum
+    bool knowsFixQuery = true;      // answers "PMTK400" with its interval
 
     // The line.
     bool divisorAsked = false;

@@ -1,4 +1,5 @@
 #include "DataFolder.h"
+#include "ArrowIcon.h"
 #include "OfflineMap.h"
 
 #include <QDir>
@@ -94,6 +95,18 @@ void SeedMapPage(const QString& dataFolder)
     const QString path = QDir(dataFolder).filePath(QStringLiteral("map.htm"));
     if (!QFileInfo::exists(path))
         Write(path, OfflineMapPage());
+}
+
+QString KmlIconFile(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("icons/track.png"));
+}
+
+void SeedKmlIcon(const QString& dataFolder)
+{
+    const QString path = KmlIconFile(dataFolder);
+    if (!QFileInfo::exists(path) && QDir().mkpath(QFileInfo(path).path()))
+        Write(path, TrackArrowPng());
 }
 
 RestData LoadRestData(const QString& path)

@@ -20,6 +20,12 @@ void SetControlValue(const QString& controlFile, const QString& key, const QStri
 // other means (the demo data, say) still shows maps.
 void SeedMapPage(const QString& dataFolder);
 
+// The file the installation's KML icon address names (icons/track.png in a served folder),
+// written when it is missing: a globe viewer opening the exported positions finds their arrows
+// on this machine, without the vendor's server and its own certificate authority.
+QString KmlIconFile(const QString& dataFolder);
+void SeedKmlIcon(const QString& dataFolder);
+
 // Reads REST answers from a JSON file with the members of RestData (all optional):
 // {"DatabaseDate":"...", "FirmwareByHardware":{"hw":["file", ...]},
 //  "MinimumFirmwareByHardware":{"hw":"2.14b3"}, "PlaceByCoordinate":{"57.50000;11.97000":"..."},

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <chrono>
 #include <condition_variable>
@@ -358,12 +359,13 @@ QString VendorServer::InstallationIni() const
     return QStringLiteral("[Server]\nWebServer=%1\nRestProtocol=https\nRestHost=127.0.0.1\nRestPort=%2\n"
                           "RestUrlPath=%3\nRestUser=%4\nRestPassword=%5\nCaFile=%6\n"
                           "[Folders]\nPelkorUser=%7\nPelkorPassword=%8\nQuibbelUser=%9\nQuibbelPassword=%10\n"
-                          "[Ftp]\nHost=127.0.0.1\nPort=%11\n")
+                          "[Ftp]\nHost=127.0.0.1\nPort=%11\n[Kml]\nIconUrl=%12\n")
         .arg(WebServer())
         .arg(d->HttpsPort)
         .arg(o.RestUrlPath, o.Rest.User, o.Rest.Password, CaFile(), o.Pelkor.User, o.Pelkor.Password, o.Quibbel.User)
         .arg(o.Quibbel.Password)
-        .arg(d->FtpPort);
+        .arg(d->FtpPort)
+        .arg(QUrl::fromLocalFile(KmlIconFile(DataFolder())).toString());
 }
 
 QString VendorServer::InstallationIniForDisplay() const
