@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 
 #include "app/UnexpectedError.h"
+#include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
 
 #include <cstdio>
@@ -12,9 +13,9 @@ CliDevice::CliDevice(const CliContext& context, LogTo logTo)
     : sink(logTo == LogTo::Stderr ? stderr : stdout, stderr, isatty(fileno(stderr)) != 0,
            logTo == LogTo::StdoutAsComments ? QStringLiteral("# ") : QString())
     , ab(context.installation)
-    , clients(ab, sink)
 {
     ab.SetReporting(&sink);
+    GiveVendorClients(ab);
     if (!context.traceFile.isEmpty())
         ab.SetTrace(std::make_shared<WireTrace>(context.traceFile));
 }

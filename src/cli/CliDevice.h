@@ -4,7 +4,6 @@
 #include "InterruptCancels.h"
 
 #include "device/VigilnavPelkor.h"
-#include "flows/VendorClients.h"
 
 #include <functional>
 
@@ -23,8 +22,8 @@ struct CliDevice {
     CliDevice& operator=(const CliDevice&) = delete;
 
     ConsoleReportSink sink;
+    // With the clients of the vendor's servers it owns.
     TVigilPelkor ab;
-    VendorClients clients;
     // Ctrl-C, a hang-up or a termination request stops the device work at its next block boundary
     // (and the transfers with it) instead of ending the process mid-exchange.
     InterruptCancels interrupts{ab.Cancelled};

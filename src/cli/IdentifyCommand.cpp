@@ -18,8 +18,15 @@ namespace {
 
 const QString Usage = QStringLiteral("identify [--verbose] [--json]");
 
+// The port of the present attach, or where the last search found an adapter when no attach got
+// as far as naming one.
+QString PortShown(const DeviceConnection& connection, const QString& adapterFound)
+{
+    return connection.Portname.isEmpty() ? adapterFound : connection.Portname;
+}
+
 // The identified device as data for scripts.
-QJsonObject IdentityJson(const TVigilPelkor& d, const IdentifiedDevice& found)
+QJsonObject IdentityJson(const DeviceIdentity& d, const QString& port, const IdentifiedDevice& found)
 {
     return {
         {QStringLiteral("family"), d.IsVigilnav ? QStringLiteral("Vigilnav") : QStringLiteral("Pelkor")},
@@ -31,7 +38,7 @@ QJsonObject IdentityJson(const TVigilPelkor& d, const IdentifiedDevice& found)
         {QStringLiteral("memoryType"), d.MemoryTypeString},
         {QStringLiteral("flashBytes"), qint64(d.flashsize)},
         {QStringLiteral("eepromBytes"), d.eepromsize},
-        {QStringLiteral("port"), d.Portname.isEmpty() ? d.Port->Portname : d.Portname},
+        {QStringLiteral("port"), port},
         {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("logbook"), d.IsLogger},
                                                      {QStringLiteral("cameraWarning"), d.IsCam},
                                                      {QStringLiteral("gprs"), d.IsGPRS},
@@ -43,18 +50,25 @@ QJsonObject IdentityJson(const TVigilPelkor& d, const IdentifiedDevice& found)
     };
 }
 
+// The device's protocol error, as Error and ErrorString left it.
+struct ProtocolError {
+    int32_t code;
+    QString text;
+};
+
 // Everything support asks for when a device will not identify: the attach-error fields, the
 // protocol error and the capability flags and geometry the attach derived.
-void printDiagnostics(ReportSink& out, const TVigilPelkor& d)
+void printDiagnostics(ReportSink& out, const DeviceIdentity& d, const DeviceConnection& c, const QString& adapterFound,
+                      const ProtocolError& error)
 {
     out.Log(QStringLiteral("Port: %1 (senast identifierad: %2), init_bps %3")
-                  .arg(d.Portname.isEmpty() ? d.Port->Portname : d.Portname, d.LastPortname)
-                  .arg(d.init_bps));
+                  .arg(PortShown(c, adapterFound), c.LastPortname)
+                  .arg(c.init_bps));
     out.Log(QStringLiteral("PelkorAttachError %1, VigilnavAttachError %2, GeneralAttachError %3")
-                  .arg(d.PelkorAttachError)
-                  .arg(d.VigilnavAttachError)
-                  .arg(d.GeneralAttachError));
-    out.Log(QStringLiteral("Error %1: %2").arg(d.Error).arg(d.ErrorString));
+                  .arg(c.PelkorAttachError)
+                  .arg(c.VigilnavAttachError)
+                  .arg(c.GeneralAttachError));
+    out.Log(QStringLiteral("Error %1: %2").arg(error.code).arg(error.text));
     const std::pair<const char*, bool> flags[] = {
         {"IsPelkor", d.IsPelkor},
         {"IsVigilnav", d.IsVigilnav},
@@ -110,21 +124,24 @@ int identify(CliContext& context)
     device.LoadLoggerIni();
     bool identified = false;
     QJsonObject document;
+    const auto diagnose = [&] {
+        printDiagnostics(out, device.Identity, device.Connection, device.Port->Portname, {device.Error, device.ErrorString});
+    };
     const bool ok = cli.Run([&] {
         return WithAttachedDevice(device, out, DeviceFamilies{}, [&] {
             identified = true;
             const IdentifiedDevice found = IdentifyAttachedDevice(device);
             out.Log(found.IdentityLine);
-            document = IdentityJson(device, found);
+            document = IdentityJson(device.Identity, PortShown(device.Connection, device.Port->Portname), found);
             if (verbose)
-                printDiagnostics(out, device);
+                diagnose();
             RecordIdentifiedDevice(device, settings, found);
             CheckFirmwareAgeAtConnection(device, ask);
             return true;
         });
     });
     if (!identified && verbose)
-        printDiagnostics(out, device);
+        diagnose();
     if (ok && json)
         PrintJson(document);
     return ok ? 0 : 1;

@@ -19,6 +19,7 @@
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
 #include "flows/StartupChecks.h"
+#include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
 
 #include <QClipboard>
@@ -114,11 +115,11 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
 
     ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
+    GiveVendorClients(*ab);
     ab->MainProgram = 1;
     if (!options.TraceFile.isEmpty())
         ab->SetTrace(std::make_shared<WireTrace>(options.TraceFile));
     runner = std::make_unique<OperationRunner>(*this, *this, ab->Cancelled);
-    Vendor = std::make_unique<VendorClients>(*ab, *this);
 
     resize(DesignWidth, DesignHeight);
     setMinimumHeight(DesignHeight);
@@ -205,7 +206,7 @@ void TMainForm::OnUiThread(std::function<void()> action)
 
 void TMainForm::PostToUI(std::function<void()> action)
 {
-    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    uiQueue.Post(std::move(action));
 }
 
 void TMainForm::Log(const QString& line)
@@ -304,7 +305,7 @@ void TMainForm::EnableButtons()
     MainButtons current;
     for (const auto& [button, state] : buttons)
         current.*state = button->isEnabled();
-    const MainButtons next = EnabledButtons(*ab, current);
+    const MainButtons next = EnabledButtons(ab->Identity, current);
     for (const auto& [button, state] : buttons)
         button->setEnabled(next.*state);
 }
@@ -334,6 +335,7 @@ void TMainForm::RunOnUiThread(const std::function<void()>& flow)
         flow();
     } catch (...) {
         // Nothing the dialog does can fail in a way the owner could act on.
+        LogDroppedError("operation on the user-interface thread:", std::current_exception());
     }
     EnableButtons();
     Start();
@@ -500,6 +502,9 @@ void TMainForm::Stop()
 {
     if (ConnectionThread)
         ConnectionThread->Stop();
+    // The calling thread works on the device next: an operation's worker, or this thread.
+    if (ab)
+        ab->Holder.TakeOver();
 }
 
 void TMainForm::SearchingHandler()
@@ -590,6 +595,7 @@ void TMainForm::ShutDown()
         }
     } catch (...) {
         // Closing never fails visibly.
+        LogDroppedError("closing the window:", std::current_exception());
     }
     runner.reset();
     ab.reset();

@@ -2,11 +2,11 @@
 
 #include "app/ConnectionManager.h"
 #include "app/OperationRunner.h"
+#include "app/UiThreadQueue.h"
 #include "app/UiHandOver.h"
 #include "seams/ReportSink.h"
 #include "app/UserSettings.h"
 #include "device/VigilnavPelkor.h"
-#include "flows/VendorClients.h"
 
 #include <QMainWindow>
 
@@ -85,7 +85,7 @@ public:
     int ExitStatus() const { return exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
-    // called on any thread.
+    // called on any thread, which then holds the device.
     void Start();
     void Stop();
     ConnectionManager* Watcher() const { return ConnectionThread.get(); }
@@ -107,10 +107,10 @@ public:
     void Button_ResetInformationClick();
     void Button_Extra_SpeedCamsClick();
 
+    // The device object, with the clients of the vendor's servers it owns.
     std::unique_ptr<TVigilPelkor> ab;
-    // The user's settings file and the clients of the vendor's servers the device object uses.
+    // The user's settings file.
     UserSettings Ini;
-    std::unique_ptr<VendorClients> Vendor;
     int PersonalCams = UserSettings::DefaultPersonalCams;
     uint64_t serial = 0;
     QString SerialStr;
@@ -151,6 +151,8 @@ private:
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
+    // Reports and dialogs from the worker and the watcher, in the order they were handed in.
+    UiThreadQueue uiQueue;
     std::unique_ptr<OperationRunner> runner;
     // The worker waiting for a dialog, and the device work that dialog hands back to it.
     UiHandOver handOver;

@@ -1,6 +1,6 @@
 #include "app/ButtonRule.h"
 
-#include "device/VigilnavPelkor.h"
+#include "device/DeviceIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ TEST(ButtonRule, CapabilitiesDecideAndTheDriveLogButtonsAreNeverSwitchedOff)
         {true, false, true, false, allOff, {true, true, false, false, true, true, false, true}},
     };
     for (const auto& c : cases) {
-        TVigilPelkor ab;
-        ab.IsPelkor = c.pelkor;
-        ab.IsVigilnav = !c.pelkor;
-        ab.IsLogger = c.logger;
-        ab.IsFirmwareUpdateable = c.firmware;
-        ab.IsCam = c.cam;
-        EXPECT_TRUE(EnabledButtons(ab, c.before) == c.after)
+        DeviceIdentity device;
+        device.IsPelkor = c.pelkor;
+        device.IsVigilnav = !c.pelkor;
+        device.IsLogger = c.logger;
+        device.IsFirmwareUpdateable = c.firmware;
+        device.IsCam = c.cam;
+        EXPECT_TRUE(EnabledButtons(device, c.before) == c.after)
             << "pelkor " << c.pelkor << " logger " << c.logger << " firmware " << c.firmware << " cam " << c.cam;
     }
 }

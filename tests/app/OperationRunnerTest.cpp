@@ -1,4 +1,7 @@
 #include "app/OperationRunner.h"
+#include "app/UnexpectedError.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -151,3 +154,22 @@ TEST_F(OperationRunnerTest, EscapingExceptionBecomesOneLineBeforeTheButtonsRetur
 }
 
 } // namespace
+
+namespace {
+QStringList diagnosticLines;
+void KeepDiagnosticLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    diagnosticLines << line;
+}
+} // namespace
+
+TEST(DroppedError, StillReachesTheDiagnosticOutputWithWhereAndWhat)
+{
+    diagnosticLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepDiagnosticLine);
+    LogDroppedError("closing the window:", std::make_exception_ptr(std::runtime_error("porten försvann")));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(diagnosticLines,
+              QStringList{QStringLiteral("closing the window: Oväntat fel: std::runtime_error: porten försvann")});
+}
+

@@ -1,4 +1,3 @@
-#include "RecordingSink.h"
 #include "VendorFixture.h"
 #include "ZipWriter.h"
 
@@ -24,9 +23,9 @@ QByteArray CameraArchive(int count)
 
 struct CameraCacheDownload : ::testing::Test {
     VendorFixture vendor;
+    CameraCacheDownload() { GiveVendorClients(device); }
+
     TVigilPelkor device{vendor.Installation()};
-    RecordingSink sink;
-    VendorClients clients{device, sink};
     CameraCache cache;
 };
 

@@ -128,7 +128,7 @@ TEST(PelkorAttachDetails, NoLogEntriesKeepsTheNoLogDate)
     profile.softwareConfig = 0x04;
     ProfiledDevice dev(profile);
     ASSERT_TRUE(dev.Attach());
-    EXPECT_EQ(dev.device->LatestLogg, TVigilPelkor::NoLogDate());
+    EXPECT_EQ(dev.device->LatestLogg, DeviceIdentity::NoLogDate());
 }
 
 TEST(PelkorAttachDetails, NakWithReadableFlagsIsAcceptedAndCleared)

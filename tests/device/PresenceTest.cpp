@@ -133,6 +133,8 @@ TEST_P(UnplugDuringAttach, EndsDetachedWithThePortClosed)
     EXPECT_FALSE(attach.get());
     EXPECT_TRUE(dev.Detached());
     EXPECT_TRUE(dev.device->Portname.isEmpty());
+    // The attach ran on a thread of its own; this one goes on with the device.
+    dev.device->Holder.TakeOver();
     EXPECT_FALSE(dev.device->IsAttached(false));
 }
 

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-TEST(FirmwareIdentity, HardwareCodeVersionTextAndId)
+TEST(FirmwareIdentity, HardwareCodeAndVersionText)
 {
     TVigilPelkor ab;
     ab.Pelkor_Type.config_hi.Data = 0x40;
     ab.Pelkor_Type.config_lo.Data = 0x02;
     ab.Pelkor_Type.software_config.Data = 0x06;
     ab.Pelkor_Type.HW_Ver = 3;
-    EXPECT_EQ(PelkorHardwareCode(ab), QStringLiteral("400206"));
+    EXPECT_EQ(PelkorHardwareCode(ab.Identity), QStringLiteral("400206"));
     ab.Pelkor_Type.HW_Ver = 0;
-    EXPECT_EQ(PelkorHardwareCode(ab), QStringLiteral("400306"));
+    EXPECT_EQ(PelkorHardwareCode(ab.Identity), QStringLiteral("400306"));
     EXPECT_EQ(ab.Pelkor_Type.config_lo.Data, 0x02);
 
     ab.VerHi = 2;
@@ -23,6 +23,4 @@ TEST(FirmwareIdentity, HardwareCodeVersionTextAndId)
     ab.PelkorEE.BV_char = 'b';
     ab.PelkorEE.BV_subversion = 3;
     EXPECT_EQ(PelkorFirmwareVersionText(ab), QStringLiteral("2.10b3"));
-
-    EXPECT_EQ(DeviceIdText(0xABCDEFull), QStringLiteral("0000000000ABCDEF"));
 }

@@ -26,7 +26,7 @@ public:
         devicesim::RestartPlan quick;
         quick.offTime = std::chrono::milliseconds(200);
         dev->emulator.SetRestartPlan(quick);
-        clients.emplace(ab(), log);
+        GiveVendorClients(ab());
         ab().SetReporting(&log);
         dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
@@ -79,7 +79,6 @@ public:
     VendorFixture vendor;
     std::optional<EmulatedDevice> dev;
     RecordingSink log;
-    std::optional<VendorClients> clients;
     QTemporaryDir home;
     QByteArray dataHome;
 };

@@ -37,7 +37,7 @@ protected:
     {
         dev.emplace(std::move(options), vendor.Installation());
         devicesim::ApplyProfile(dev->emulator, profile);
-        clients.emplace(*dev->device, log);
+        GiveVendorClients(*dev->device);
         ab().SetReporting(&log);
         ASSERT_TRUE(ab().LoadLoggerIni());
         ASSERT_TRUE(ab().Connect(true, true, true, true));
@@ -49,7 +49,6 @@ protected:
     UserSettings settings{home.filePath(QStringLiteral("PelkorLoader.ini"))};
     std::optional<EmulatedDevice> dev;
     RecordingSink log;
-    std::optional<VendorClients> clients;
     ScriptedInteraction ask;
 
     void SetUp() override { vendor.Serve(QStringLiteral("logger.txt"), "PELKOR_FW 526\r\nPELKOR_GPRS_FW 530\r\nVIGILNAV_FW 800\r\n"); }

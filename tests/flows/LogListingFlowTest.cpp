@@ -41,7 +41,6 @@ public:
     void Device(std::optional<DriveLogKind> kind, devicesim::EmulatorOptions options = {}, uint8_t configLo = Pelkor128Mbit,
                 std::optional<uint16_t> pin = std::nullopt)
     {
-        clients.reset();
         dev.reset();
         dev.emplace(options, vendor.Installation());
         devicesim::DeviceProfile profile;
@@ -51,7 +50,7 @@ public:
         profile.driveLog = kind;
         profile.logPin = pin;
         devicesim::ApplyProfile(dev->emulator, profile);
-        clients.emplace(*dev->device, log);
+        GiveVendorClients(*dev->device);
         ab().WebServer = vendor.Server().WebServer();
         ab().SetReporting(&log);
     }
@@ -99,7 +98,6 @@ public:
     VendorFixture vendor;
     std::optional<EmulatedDevice> dev;
     RecordingSink log;
-    std::optional<VendorClients> clients;
     ScriptedInteraction ask;
 };
 

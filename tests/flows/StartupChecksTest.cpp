@@ -56,7 +56,7 @@ protected:
     {
         // A fresh device object per run, as every program start has one.
         device.emplace(vendor.Installation());
-        clients.emplace(*device, log);
+        GiveVendorClients(*device);
         ask = ScriptedInteraction{};
         ask.continueOldVersion = continueOldVersion;
         ask.downloadNewVersion = downloadNewVersion;
@@ -72,7 +72,6 @@ protected:
     QStringList opened;
     std::optional<TVigilPelkor> device;
     RecordingSink log;
-    std::optional<VendorClients> clients;
     ScriptedInteraction ask;
     bool continueOldVersion = false;
     bool downloadNewVersion = false;

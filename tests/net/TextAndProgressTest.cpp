@@ -1,5 +1,4 @@
 #include "QtPrinters.h"
-#include "net/ProgressThrottle.h"
 #include "common/Windows1252.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +10,3 @@ TEST(Windows1252, DecodesTheVendorsEightBitText)
     EXPECT_EQ(FromWindows1252(bytes), expected);
 }
 
-TEST(ProgressThrottle, LetsThroughTheFirstAndTheLastButNotARushInBetween)
-{
-    ProgressThrottle throttle(60 * 60 * 1000);
-    EXPECT_TRUE(throttle.ShouldReport(0, 1000));
-    EXPECT_FALSE(throttle.ShouldReport(10, 1000));
-    EXPECT_FALSE(throttle.ShouldReport(999, 1000));
-    EXPECT_TRUE(throttle.ShouldReport(1000, 1000));
-    EXPECT_FALSE(throttle.ShouldReport(1000, 1000));
-}

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "VendorFixture.h"
+#include "common/DeviceSerial.h"
 #include "device/VigilnavPelkor.h"
 #include "net/NetErrors.h"
 #include "server/ClientClassesUnit1.h"
@@ -47,9 +48,9 @@ TEST(RestClient, GetArgumentsTravelAsEncodedPathSegmentsWithTheCallersTexts)
     auto connection = ConnectionTo(vendor);
     TServerMethods1Client client(connection.get());
 
-    const QJsonArray files = client.ListPelkorFirmware(DeviceSerialArgument(1), QStringLiteral("0A1B2C"));
+    const QJsonArray files = client.ListPelkorFirmware(DeviceSerial(1).Hex(), QStringLiteral("0A1B2C"));
     EXPECT_EQ(files.toVariantList(), QVariantList({QStringLiteral("P214c0.bin"), QStringLiteral("P214b3.bin")}));
-    EXPECT_TRUE(client.ListPelkorFirmware(DeviceSerialArgument(0xFEDCBA9876543210ULL), QStringLiteral("FFFFFF")).isEmpty());
+    EXPECT_TRUE(client.ListPelkorFirmware(DeviceSerial(0xFEDCBA9876543210ULL).Hex(), QStringLiteral("FFFFFF")).isEmpty());
     EXPECT_TRUE(client.OkPelkorFirmware(QStringLiteral("0A1B2C"), QStringLiteral("2.14c0")));
     EXPECT_FALSE(client.OkPelkorFirmware(QStringLiteral("0A1B2C"), QStringLiteral("2.14b3")));
     const QString place = client.ReverseGeo(CoordinateArgument(57.5, 11.97, QLocale(QLocale::Swedish, QLocale::Sweden)));
@@ -75,8 +76,6 @@ TEST(RestClient, CoordinatesFollowTheGivenLocale)
     EXPECT_EQ(CoordinateArgument(-33.85, 151.2, QLocale::c()), QStringLiteral("-33.85000;151.20000"));
     // A Swedish locale writes its own minus sign (U+2212); the server reads only the ASCII one.
     EXPECT_EQ(CoordinateArgument(64.1, -21.9, QLocale(QLocale::Swedish, QLocale::Sweden)), QStringLiteral("64,10000;-21,90000"));
-    EXPECT_EQ(DeviceSerialArgument(1), QStringLiteral("0000000000000001"));
-    EXPECT_EQ(DeviceSerialArgument(0xABCDEF), QStringLiteral("0000000000ABCDEF"));
 }
 
 TEST(RestClient, EachMethodIsPreparedOnceAndReused)

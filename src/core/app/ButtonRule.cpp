@@ -1,19 +1,19 @@
 #include "app/ButtonRule.h"
 
-#include "device/VigilnavPelkor.h"
+#include "device/DeviceIdentity.h"
 
-MainButtons EnabledButtons(const TVigilPelkor& ab, MainButtons current)
+MainButtons EnabledButtons(const DeviceIdentity& device, MainButtons current)
 {
     MainButtons next = current;
     next.UpdateDatabase = true;
-    next.UpdateFirmware = ab.IsFirmwareUpdateable;
-    if (ab.IsLogger) {
+    next.UpdateFirmware = device.IsFirmwareUpdateable;
+    if (device.IsLogger) {
         next.DeleteLogg = true;
         next.ListLogg = true;
     }
-    next.ResetInformation = ab.IsPelkor;
+    next.ResetInformation = device.IsPelkor;
     next.Settings = true;
-    next.Extra_SpeedCams = ab.IsCam;
+    next.Extra_SpeedCams = device.IsCam;
     next.Information = true;
     return next;
 }

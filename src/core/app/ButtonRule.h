@@ -1,6 +1,6 @@
 #pragma once
 
-class TVigilPelkor;
+struct DeviceIdentity;
 
 // Enabled state of the main window's eight operation buttons.
 struct MainButtons {
@@ -16,4 +16,4 @@ struct MainButtons {
 
 // What the device's capabilities, as the last identification left them, allow. The two drive-log
 // buttons are only ever switched on here: for a device without a logbook they keep their state.
-MainButtons EnabledButtons(const TVigilPelkor& ab, MainButtons current);
+MainButtons EnabledButtons(const DeviceIdentity& device, MainButtons current);

@@ -1,5 +1,6 @@
 #include "app/ConnectionManager.h"
 
+#include "app/UnexpectedError.h"
 #include "device/VigilnavPelkor.h"
 #include "serial/AdapterChanges.h"
 
@@ -38,6 +39,7 @@ struct ConnectionManager::Shared {
         } catch (...) {
             // A failing handler must not leave the watcher waiting for good; the state it
             // should have set is simply not set, and the next pass tries again.
+            LogDroppedError("device watcher:", std::current_exception());
         }
         {
             std::lock_guard lock(Mutex);
@@ -88,6 +90,8 @@ void ConnectionManager::Stop()
         }
     }
     Thread.join();
+    // The watcher hands the device to the thread that stopped it.
+    Device.Holder.TakeOver();
 }
 
 bool ConnectionManager::InHandOver() const
@@ -104,6 +108,8 @@ bool ConnectionManager::WaitingForHandOver() const
 
 void ConnectionManager::Run()
 {
+    // The window made the watcher to hand it the device between operations.
+    Device.Holder.TakeOver();
     // Watched from before the first pass, so a change during it wakes the next one.
     AdapterChanges changes(Device.Port->SysfsRoot, Device.Port->DevRoot);
     while (!Terminating()) {
@@ -164,10 +170,15 @@ void ConnectionManager::HandOver(void (ConnectionWindow::*handler)())
 {
     {
         std::lock_guard lock(State->Mutex);
-        State->Pending = [this, handler] { (Window.*handler)(); };
+        // The handler may use the device (the connection step does): it holds it while the watcher waits.
+        State->Pending = [this, handler] {
+            Device.Holder.TakeOver();
+            (Window.*handler)();
+        };
     }
     State->Changed.notify_all();
     Window.PostToUI([state = State] { state->Serve(); });
     std::unique_lock lock(State->Mutex);
     State->Changed.wait(lock, [this] { return !State->Pending && !State->Serving; });
+    Device.Holder.TakeOver();
 }

@@ -49,9 +49,10 @@ public:
     ConnectionManager(const ConnectionManager&) = delete;
     ConnectionManager& operator=(const ConnectionManager&) = delete;
 
-    // Asks the watcher to end and waits until its thread has ended. On the user-interface thread
-    // the wait keeps serving a hand-over the watcher is waiting on, so the two never wait for each
-    // other; the handler runs before Stop returns. Must not be called from inside a handler.
+    // Asks the watcher to end and waits until its thread has ended; the calling thread then holds
+    // the device. On the user-interface thread the wait keeps serving a hand-over the watcher is
+    // waiting on, so the two never wait for each other; the handler runs before Stop returns. Must
+    // not be called from inside a handler.
     void Stop();
     // True on the user-interface thread while one of the handlers runs (a dialog of the
     // connection step may be open).

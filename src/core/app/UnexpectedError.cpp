@@ -1,5 +1,7 @@
 #include "app/UnexpectedError.h"
 
+#include <QDebug>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -32,4 +34,9 @@ QString UnexpectedErrorLine(std::exception_ptr error)
         return prefix + QStringLiteral("okänt undantag: ")
             + (thrown != nullptr ? ReadableTypeName(*thrown) : QStringLiteral("ingen beskrivning"));
     }
+}
+
+void LogDroppedError(const char* where, std::exception_ptr error)
+{
+    qWarning().noquote() << where << UnexpectedErrorLine(std::move(error));
 }

@@ -1,5 +1,6 @@
 #include "cameras/PersonalCamBackup.h"
 
+#include "common/DeviceSerial.h"
 #include "config/PrivateFiles.h"
 #include "config/UserFolders.h"
 
@@ -10,7 +11,7 @@ QString PersonalCamBackup::Folder()
 
 QString PersonalCamBackup::FileName(uint64_t serial, const QDateTime& when)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    const QString hex = DeviceSerial(serial).Hex();
     return QStringLiteral("egna-positioner-%1-%2.Vigilnav").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 

@@ -1,10 +1,12 @@
 #include "common/JsonValues.h"
 
+#include "common/DeviceSerial.h"
+
 #include <cmath>
 
 QString SerialJson(uint64_t serial)
 {
-    return QStringLiteral("%1").arg(serial, 16, 16, QLatin1Char('0')).toUpper();
+    return DeviceSerial(serial).Hex();
 }
 
 QJsonValue MomentJson(const QDateTime& moment)

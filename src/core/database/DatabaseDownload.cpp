@@ -1,4 +1,5 @@
 #include "database/ControlFiles.h"
+#include "common/DeviceSerial.h"
 #include "database/DatabaseCatalogue.h"
 #include "database/ImageLayout.h"
 #include "database/VigilnavImage.h"
@@ -49,7 +50,7 @@ bool TVigilPelkor::DownloadDatabaseList(bool Download, uint64_t serial)
     NumDB = 0;
     DatabaseList.clear();
     DatabaseListUsed = false;
-    if (serial == 1)
+    if (!DeviceSerial(serial).IsKnown())
         return false;
 
     if (IsPelkor) {

@@ -17,7 +17,7 @@ void TVigilPelkor::ResetIdentity()
         *flag = false;
     IsModel = 0;
     Error = DeviceError::None;
-    LatestLogg = NoLogDate();
+    LatestLogg = DeviceIdentity::NoLogDate();
     Date7168Bug = false;
     EepromAsRead.clear();
     init_bps = OpeningBaud;
@@ -25,9 +25,9 @@ void TVigilPelkor::ResetIdentity()
 
 bool TVigilPelkor::Connect(bool LookForPelkor, bool LookForVigilnav, bool LookForOldVigilnav, bool IgnoreOldErrors)
 {
-    PelkorAttachError = 0;
-    VigilnavAttachError = 0;
-    GeneralAttachError = 0;
+    PelkorAttachError = PelkorAttachCode::None;
+    VigilnavAttachError = VigilnavAttachCode::None;
+    GeneralAttachError = PortOpenError::None;
     if (IsConnected)
         return true;
     ResetIdentity();
@@ -44,7 +44,7 @@ bool TVigilPelkor::Connect(bool LookForPelkor, bool LookForVigilnav, bool LookFo
     if (!Port->Baudrate(CommandBaud)) {
         Error = DeviceError::NoAnswer;
         Disconnect();
-        GeneralAttachError = -7;
+        GeneralAttachError = GeneralAttachCode::CommandSpeedRefused;
         return false;
     }
 
@@ -62,22 +62,22 @@ bool TVigilPelkor::ProbePelkor(bool IgnoreOldErrors)
 {
     AddPelkorCommand('a');
     if (!SendCommand()) {
-        PelkorAttachError = -99;
+        PelkorAttachError = PelkorAttachCode::SendFailed;
         return false;
     }
     // The device may still be sending its normal output; its answer is the last seven bytes.
     if (!ClearRxBuffer(PelkorIdentityBytes + 1)) {
-        PelkorAttachError = -1;
+        PelkorAttachError = PelkorAttachCode::NoStableAnswer;
         return false;
     }
     if (ReceiveData(PelkorIdentityBytes) != PelkorIdentityBytes) {
-        PelkorAttachError = -4;
+        PelkorAttachError = PelkorAttachCode::IdentityIncomplete;
         return false;
     }
     PELKOR_TYPE identity;
     std::memcpy(&identity, &InBuffer[0], sizeof identity);
     if (!GetPelkorAckNack(true, IgnoreOldErrors, true, 0)) {
-        PelkorAttachError = -3;
+        PelkorAttachError = PelkorAttachCode::StatusNotAck;
         return false;
     }
 
@@ -100,7 +100,7 @@ bool TVigilPelkor::ProbePelkor(bool IgnoreOldErrors)
     IsGPSTalkCapable = VerHi != 0 || VerLo > 7;
 
     if (!LoadPelkorEE(true)) {
-        PelkorAttachError = -2;
+        PelkorAttachError = PelkorAttachCode::EepromUnreadable;
         return false;
     }
     if (IsLogger && PelkorEE.LoggerCount != 0) {

@@ -1,9 +1,5 @@
 #include "device/VigilnavPelkor.h"
 
-namespace {
-constexpr qint64 ProgressThrottleMs = 50;
-}
-
 void TVigilPelkor::SetReporting(ReportSink* sink)
 {
     Memo = sink;
@@ -22,12 +18,9 @@ void TVigilPelkor::SetProgress(qint64 value, qint64 max)
 {
     if (Bar == nullptr)
         return;
-    // Block loops call this for every block; only the first, the last and one update per
-    // throttle interval reach the bar, so the user-interface queue is never flooded.
-    if (value > 0 && value < max && FBarSW.elapsed() < ProgressThrottleMs)
-        return;
-    FBarSW.restart();
-    Bar->SetBar(value, max);
+    // Block loops call this for every block; the user-interface queue must not be flooded.
+    if (FBarSW.ShouldReport(value, max))
+        Bar->SetBar(value, max);
 }
 
 void TVigilPelkor::AddStatus(const QString& s)

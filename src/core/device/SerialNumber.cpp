@@ -1,10 +1,11 @@
 #include "device/VigilnavPelkor.h"
 
+#include "common/DeviceSerial.h"
+
 #include <cstring>
 
 namespace {
 constexpr int32_t BootLoaderRecordBytes = sizeof(BL);
-constexpr uint64_t UnknownSerial = 1;
 } // namespace
 
 bool TVigilPelkor::LoadPelkorProgramFlashData()
@@ -21,8 +22,8 @@ bool TVigilPelkor::LoadPelkorProgramFlashData()
 uint64_t TVigilPelkor::GetSerial()
 {
     if (IsPelkor)
-        return LoadPelkorProgramFlashData() ? Pelkor300.h : UnknownSerial;
+        return LoadPelkorProgramFlashData() ? Pelkor300.h : DeviceSerial::UnknownNumber;
     if (IsVigilnav)
         return Vigilnav_Type.CheckNum;
-    return UnknownSerial;
+    return DeviceSerial::UnknownNumber;
 }

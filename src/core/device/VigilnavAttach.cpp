@@ -40,7 +40,7 @@ bool TVigilPelkor::ProbeVigilnav(bool LookForOldVigilnav)
             // Remembered so the watcher stops probing this adapter until it is unplugged.
             if (!BannedList.contains(Portname))
                 BannedList.append(Portname);
-            return FailVigilnavAttach(-1);
+            return FailVigilnavAttach(VigilnavAttachCode::NoAttachAnswer);
         }
     } else if (!FindVigilnavOnMakersInterface()) {
         return FailVigilnavAttach(VigilnavAttachError);
@@ -48,7 +48,7 @@ bool TVigilPelkor::ProbeVigilnav(bool LookForOldVigilnav)
 
     D18 identity;
     if (!ReadVigilnavIdentity(identity))
-        return FailVigilnavAttach(-3);
+        return FailVigilnavAttach(VigilnavAttachCode::IdentityIncomplete);
     Vigilnav_Type = identity;
     IsLogger = GetBit(Vigilnav_Type.HardWare, VigilnavBits::HardWareLogger);
     IsCam = true;
@@ -75,11 +75,11 @@ bool TVigilPelkor::FindVigilnavOnMakersInterface()
 {
     AddVigilnavCommand('A');
     if (!SendVigilnavCommand() || GetVigilnavAnswer(1) != 1) {
-        VigilnavAttachError = -1;
+        VigilnavAttachError = VigilnavAttachCode::NoAttachAnswer;
         return false;
     }
     if ((InBuffer[0] & AttachedStatusMask) != AttachedStatus) {
-        VigilnavAttachError = -2;
+        VigilnavAttachError = VigilnavAttachCode::AttachAnswerRefused;
         return false;
     }
     return true;
@@ -144,14 +144,14 @@ bool TVigilPelkor::SpeedUpOldVigilnav()
     IsVigilnav = true;
     WaitMs(100);
     if (!Port->Baudrate(FastBaud))
-        return FailVigilnavAttach(-6);
+        return FailVigilnavAttach(VigilnavAttachCode::SpeedChangeRefused);
     ClearReceiveBuffer();
     D18 again;
     if (!ReadVigilnavIdentity(again))
-        return FailVigilnavAttach(-4);
+        return FailVigilnavAttach(VigilnavAttachCode::IdentityIncompleteAtSpeed);
     if (again.VerLo != Vigilnav_Type.VerLo || again.VerHi != Vigilnav_Type.VerHi
         || again.HardWare != Vigilnav_Type.HardWare)
-        return FailVigilnavAttach(-5);
+        return FailVigilnavAttach(VigilnavAttachCode::IdentityChangedAtSpeed);
 
     // The flash header names the memory chip. A failed read leaves zeros: unknown memory.
     std::array<uint8_t, FlashBlockBytes> firstBlock{};

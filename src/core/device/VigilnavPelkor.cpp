@@ -2,7 +2,6 @@
 
 TVigilPelkor::TVigilPelkor(const InstallationSettings& installation)
 {
-    FBarSW.start();
     SetInstallation(installation);
 }
 
@@ -14,6 +13,7 @@ void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
     Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
     Port->Trace = Trace;
     Port->Cancel = &Cancelled;
+    Port->Holder = &Holder;
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;
     OperatingSystem = Port->OperatingSystem;
@@ -28,5 +28,7 @@ void TVigilPelkor::SetTrace(std::shared_ptr<WireTrace> trace)
 
 TVigilPelkor::~TVigilPelkor()
 {
+    // Whoever releases the device object is the last to use it.
+    Holder.TakeOver();
     Disconnect();
 }

@@ -7,7 +7,13 @@
 #include "records/PositionRecords.h"
 #include "records/SpeedCodes.h"
 #include "common/BitOps.h"
+#include "common/ProgressThrottle.h"
+#include "common/ThreadHolding.h"
+#include "device/DeviceCatalogues.h"
+#include "device/DeviceConnection.h"
 #include "device/DeviceErrors.h"
+#include "device/DeviceIdentity.h"
+#include "device/DriveLogResults.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
 #include "records/LogBook.h"
@@ -39,15 +45,27 @@ public:
     TVigilPelkor(const TVigilPelkor&) = delete;
     TVigilPelkor& operator=(const TVigilPelkor&) = delete;
 
+    // The device object's state in named parts. The flat names further down (IsPelkor, Portname,
+    // DatabaseList, LogData ...) are views of these fields; code that reads a part takes the part.
+    DeviceIdentity Identity;
+    DeviceConnection Connection;
+    DeviceCatalogues Catalogues;
+    DriveLogResults DriveLog;
+
     // ---- Reporting channel and cancellation (device/ReportingChannel.cpp) ----
     std::atomic<bool> Cancelled{false};
+    // Which thread holds the device object: it and its port serve one thread at a time. A thread
+    // that starts to use it after another (the watcher, an operation's worker, the user-interface
+    // thread) calls Holder.TakeOver() first; debug builds check every use of the port against it.
+    ThreadHolding Holder;
     ReportSink* Memo = nullptr;
     ReportSink* Bar = nullptr;
     ReportSink* Status = nullptr;
     ReportSink* MemoT = nullptr;
     ReportSink* BarT = nullptr;
     ReportSink* StatusT = nullptr;
-    QElapsedTimer FBarSW;
+    // The progress bar's throttle: one update per 50 ms between a loop's first and last.
+    ProgressThrottle FBarSW{50};
 
     // Points all three targets at one sink (the main window's log and bar).
     void SetReporting(ReportSink* sink);
@@ -151,28 +169,25 @@ public:
         return ::UpdateBit(aValue, Bit, NewValue);
     }
 
-    uint32_t init_bps = 300;
-    QDateTime LatestLogg = NoLogDate();
-    int32_t PelkorAttachError = 0;
-    int32_t VigilnavAttachError = 0;
-    int32_t GeneralAttachError = 0;
-    QString Portname;
-    QString LastPortname;
-    QString AttachedPort;
-    QStringList BannedList;
-    QString MemoryTypeString;
-    QString UnitNameString;
-    QString UnitVersionString;
-    QString VersionType;
-    PELKOR_TYPE Pelkor_Type{};
-    D18 Vigilnav_Type{};
-    BL Pelkor300{};
-    int32_t MaxCam = 0;
+    uint32_t& init_bps = Connection.init_bps;
+    QDateTime& LatestLogg = Identity.LatestLogg;
+    int32_t& PelkorAttachError = Connection.PelkorAttachError;
+    int32_t& VigilnavAttachError = Connection.VigilnavAttachError;
+    int32_t& GeneralAttachError = Connection.GeneralAttachError;
+    QString& Portname = Connection.Portname;
+    QString& LastPortname = Connection.LastPortname;
+    QString& AttachedPort = Connection.AttachedPort;
+    QStringList& BannedList = Connection.BannedList;
+    QString& MemoryTypeString = Identity.MemoryTypeString;
+    QString& UnitNameString = Identity.UnitNameString;
+    QString& UnitVersionString = Identity.UnitVersionString;
+    QString& VersionType = Identity.VersionType;
+    PELKOR_TYPE& Pelkor_Type = Identity.Pelkor_Type;
+    D18& Vigilnav_Type = Identity.Vigilnav_Type;
+    BL& Pelkor300 = Identity.Pelkor300;
+    int32_t& MaxCam = Identity.MaxCam;
     // The calendar day the week roll-over corrections count from; replaceable for tests.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
-
-    // LatestLogg when the device reported no drive-log entry.
-    static QDateTime NoLogDate() { return QDateTime(QDate(1971, 8, 17), QTime(0, 0), Qt::UTC); }
 
 private:
     void ResetIdentity();
@@ -262,10 +277,9 @@ public:
     // ---- end of restart ----
 
     // ---- Firmware catalogue and installation (firmware/) ----
-    // The firmware files that suit the attached device, in the order they are offered.
-    std::vector<FirmwareListStruct> FirmwareList;
-    int32_t NumFW = 0;
-    bool FirmwareListUsed = false;
+    std::vector<FirmwareListStruct>& FirmwareList = Catalogues.FirmwareList;
+    int32_t& NumFW = Catalogues.NumFW;
+    bool& FirmwareListUsed = Catalogues.FirmwareListUsed;
     // Where the last installation saved the device's flash start before writing (empty: not saved).
     QString FlashStartFile;
 
@@ -293,8 +307,12 @@ public:
     // ---- end of firmware ----
 
     // ---- Control files (database/) ----
-    // The clients of the vendor's servers belong to the main window and may be absent; they are
-    // named with their class key so this header needs none of the network headers.
+    // The clients of the vendor's servers; they may be absent. Once handed to the device object
+    // (flows/VendorClients.h) they are its own, and Http, ftp and Rest point into them for as long
+    // as it lives. Named with their class key so this header needs none of the network headers;
+    // the handle carries its own release for the same reason.
+    using VendorClientsHandle = std::unique_ptr<class VendorClients, void (*)(VendorClients*)>;
+    VendorClientsHandle Vendor{nullptr, nullptr};
     class THttpClient* Http = nullptr;
     class TFtpClient* ftp = nullptr;
     class TRestConnection* Rest = nullptr;
@@ -345,11 +363,9 @@ public:
     // ---- Database catalogue, installation, personal positions (database/, cameras/) ----
 
     // -- Database catalogue and installation (database/) --
-    // The databases that suit the attached device, rebuilt by every listing. An entry's image
-    // buffer is allocated when the entry is downloaded.
-    std::vector<DatabaseListStruct> DatabaseList;
-    int32_t NumDB = 0;
-    bool DatabaseListUsed = false;
+    std::vector<DatabaseListStruct>& DatabaseList = Catalogues.DatabaseList;
+    int32_t& NumDB = Catalogues.NumDB;
+    bool& DatabaseListUsed = Catalogues.DatabaseListUsed;
     // Which program installed the database, stamped into the settings memory with its version:
     // 1 is this program.
     uint8_t MainProgram = 1;
@@ -374,14 +390,11 @@ public:
     bool DatabaseInfo(int32_t StringIndex);
 
     // -- Personal positions (cameras/) --
-    // The valid personal positions read last, in device order, as the user may have edited them.
-    std::vector<FileRecord> PersonalCamList;
-    bool PersonalCamListUsed = false;
-    int32_t NumPC = 0;
-    // Positions skipped because their coordinates failed the position test.
-    int32_t NumBadPC = 0;
-    // Pelkor: database cameras in the camera area; Vigilnav: every position record in the device.
-    int32_t NumCam = 0;
+    std::vector<FileRecord>& PersonalCamList = Catalogues.PersonalCamList;
+    bool& PersonalCamListUsed = Catalogues.PersonalCamListUsed;
+    int32_t& NumPC = Catalogues.NumPC;
+    int32_t& NumBadPC = Catalogues.NumBadPC;
+    int32_t& NumCam = Catalogues.NumCam;
     // The Vigilnav flash header as last read from address 0.
     CFG Vigilnav_Config{};
 
@@ -452,15 +465,12 @@ public:
     int32_t CheckPelkorFirmwareVersion();
     // ---- end of firmware age check ----
     // ---- Drive log (drivelog/) ----
-    // The trips of the last download (exactly as many as it returned) and, for a Pelkor, its
-    // records as read: converted, repaired and, with IncludeAll, sorted.
-    std::vector<LoggerDataStruct> LogData;
-    std::vector<LogBook> lb;
-    uint32_t lb_size = 0;
-    // The last GoodDateTime moved a date by whole 1 024-week periods, from BadDate to GoodDate.
-    bool AutoAdjustDateTime = false;
-    QDateTime BadDate;
-    QDateTime GoodDate;
+    std::vector<LoggerDataStruct>& LogData = DriveLog.LogData;
+    std::vector<LogBook>& lb = DriveLog.lb;
+    uint32_t& lb_size = DriveLog.lb_size;
+    bool& AutoAdjustDateTime = DriveLog.AutoAdjustDateTime;
+    QDateTime& BadDate = DriveLog.BadDate;
+    QDateTime& GoodDate = DriveLog.GoodDate;
     // The present moment log timestamps are judged from; replaceable for tests.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
@@ -489,29 +499,29 @@ public:
     // ---- end of drive log ----
 
     // ---- Capability flags and geometry, set by every attach ----
-    bool IsConnected = false;
-    bool IsPelkor = false;
-    bool IsVigilnav = false;
-    bool IsLogger = false;
-    bool IsGPSTalkCapable = false;
-    bool IsPayStation = false;
-    bool IsCam = false;
-    bool IsGPRS = false;
-    bool IsWIFI = false;
-    bool IsPic32 = false;
-    bool IsBLE = false;
-    bool IsFirmwareUpdateable = false;
-    bool IsFlashChecksum = false;
-    int32_t IsModel = 0;
-    uint16_t pagesize = 0;
-    uint32_t pages = 0;
-    uint32_t flashsize = 0;
-    uint16_t eepromsize = 0;
-    uint8_t VerHi = 0;
-    uint8_t VerLo = 0;
+    bool& IsConnected = Connection.IsConnected;
+    bool& IsPelkor = Identity.IsPelkor;
+    bool& IsVigilnav = Identity.IsVigilnav;
+    bool& IsLogger = Identity.IsLogger;
+    bool& IsGPSTalkCapable = Identity.IsGPSTalkCapable;
+    bool& IsPayStation = Identity.IsPayStation;
+    bool& IsCam = Identity.IsCam;
+    bool& IsGPRS = Identity.IsGPRS;
+    bool& IsWIFI = Identity.IsWIFI;
+    bool& IsPic32 = Identity.IsPic32;
+    bool& IsBLE = Identity.IsBLE;
+    bool& IsFirmwareUpdateable = Identity.IsFirmwareUpdateable;
+    bool& IsFlashChecksum = Identity.IsFlashChecksum;
+    int32_t& IsModel = Identity.IsModel;
+    uint16_t& pagesize = Identity.pagesize;
+    uint32_t& pages = Identity.pages;
+    uint32_t& flashsize = Identity.flashsize;
+    uint16_t& eepromsize = Identity.eepromsize;
+    uint8_t& VerHi = Identity.VerHi;
+    uint8_t& VerLo = Identity.VerLo;
 
-    QString ComputerName;
-    QString UserName;
-    QString OperatingSystem;
+    QString& ComputerName = Connection.ComputerName;
+    QString& UserName = Connection.UserName;
+    QString& OperatingSystem = Connection.OperatingSystem;
     QString WebServer;
 };

@@ -13,7 +13,7 @@ int32_t TVigilPelkor::CheckPelkorFirmwareVersion()
         return -2;
     try {
         TServerMethods1Client client(Rest);
-        return client.OkPelkorFirmware(PelkorHardwareCode(*this), PelkorFirmwareVersionText(*this)) ? 1 : 0;
+        return client.OkPelkorFirmware(PelkorHardwareCode(Identity), PelkorFirmwareVersionText(*this)) ? 1 : 0;
     } catch (const std::exception&) {
         return -3;
     }

@@ -1,5 +1,6 @@
 #include "device/VigilnavPelkor.h"
 
+#include "common/DeviceSerial.h"
 #include "firmware/FirmwareIdentity.h"
 #include "net/HttpClient.h"
 #include "common/Windows1252.h"
@@ -85,8 +86,8 @@ bool TVigilPelkor::DownloadFirmwareList()
 bool TVigilPelkor::DownloadPelkorFirmwareList()
 {
     InstallAuthEvent();
-    const QString hw = PelkorHardwareCode(*this);
-    const QString id = DeviceIdText(GetSerial());
+    const QString hw = PelkorHardwareCode(Identity);
+    const QString id = DeviceSerial(GetSerial()).Hex();
     QJsonArray names;
     TServerMethods1Client proxy(Rest);
     try {

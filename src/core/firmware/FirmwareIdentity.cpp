@@ -11,9 +11,9 @@ QString Hex(uint64_t value, int digits)
 
 } // namespace
 
-QString PelkorHardwareCode(const TVigilPelkor& ab)
+QString PelkorHardwareCode(const DeviceIdentity& device)
 {
-    const PELKOR_TYPE& type = ab.Pelkor_Type;
+    const PELKOR_TYPE& type = device.Pelkor_Type;
     const uint8_t configLo = type.HW_Ver == 0 ? uint8_t(type.config_lo.Data | 0x01) : type.config_lo.Data;
     return Hex(type.config_hi.Data, 2) + Hex(configLo, 2) + Hex(type.software_config.Data, 2);
 }
@@ -24,9 +24,4 @@ QString PelkorFirmwareVersionText(const TVigilPelkor& ab)
     if (ab.VersionType.isEmpty())
         return text + QStringLiteral("c0");
     return text + QChar::fromLatin1(char(ab.PelkorEE.BV_char)) + QString::number(ab.PelkorEE.BV_subversion);
-}
-
-QString DeviceIdText(uint64_t serial)
-{
-    return Hex(serial, 16);
 }

@@ -1,5 +1,6 @@
 #include "firmware/SavedFlashStart.h"
 
+#include "common/DeviceSerial.h"
 #include "config/UserFolders.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDev
 
 QString SavedFlashStart::FileName(uint64_t serial, const QDateTime& when)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    const QString hex = DeviceSerial(serial).Hex();
     return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 

@@ -1,9 +1,12 @@
 #include "flash/DeviceBackup.h"
 
+#include "common/DeviceSerial.h"
+
 #include <QList>
 #include <QSet>
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -79,8 +82,11 @@ bool DecodeDeviceBackup(const QByteArray& data, DeviceBackup& backup, QString& e
             read.UnitVersion = value;
         else if (key == "MemoryType")
             read.MemoryType = value;
-        else if (key == "Serial")
-            read.Serial = value.toULongLong(&good);
+        else if (key == "Serial") {
+            const std::optional<DeviceSerial> serial = DeviceSerial::Parse(value);
+            good = serial.has_value();
+            read.Serial = serial.value_or(DeviceSerial()).Number();
+        }
         else if (key == "PageSize")
             read.PageSize = value.toUInt(&good);
         else if (key == "Pages")

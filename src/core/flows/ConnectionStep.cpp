@@ -1,6 +1,7 @@
 #include "flows/ConnectionStep.h"
 
 #include "app/UserSettings.h"
+#include "common/DeviceSerial.h"
 #include "device/IdentityLine.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/UsageRecord.h"
@@ -9,8 +10,8 @@ IdentifiedDevice IdentifyAttachedDevice(TVigilPelkor& ab)
 {
     IdentifiedDevice device;
     device.serial = ab.GetSerial();
-    device.SerialStr = SerialText(device.serial, ab.IsVigilnav);
-    device.IdentityLine = IdentityLine(ab, device.SerialStr);
+    device.SerialStr = DeviceSerial(device.serial).Text(ab.IsVigilnav);
+    device.IdentityLine = IdentityLine(ab.Identity, device.SerialStr);
     return device;
 }
 

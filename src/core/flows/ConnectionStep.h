@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DeviceSerial.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,7 +11,7 @@ class UserSettings;
 
 // A device just identified, as it is shown and stored.
 struct IdentifiedDevice {
-    uint64_t serial = 1;
+    uint64_t serial = DeviceSerial::UnknownNumber;
     QString SerialStr;    // decimal for a Vigilnav, "0x" and 16 hex digits for a Pelkor
     QString IdentityLine; // the status-bar line: name, version, memory and identifier
 };

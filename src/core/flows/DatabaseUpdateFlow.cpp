@@ -1,5 +1,6 @@
 #include "flows/DatabaseUpdateFlow.h"
 
+#include "common/DeviceSerial.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 #include "config/PrivateFiles.h"
@@ -221,7 +222,7 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
 
 QString DatabaseUpdateFlow::MemoryCopyName(uint64_t serial, const QDateTime& when)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    const QString hex = DeviceSerial(serial).Hex();
     return QStringLiteral("enhetens-minne-%1-%2.backup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
@@ -279,6 +280,6 @@ bool DatabaseUpdateFlow::UploadPersonalCams(uint64_t serial, const QByteArray& s
 
 QString DatabaseUpdateFlow::UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale)
 {
-    const QString hex = QString::number(serial, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    const QString hex = DeviceSerial(serial).Hex();
     return hex + QLatin1Char(' ') + locale.toString(when, UploadDateTimeFormat(locale)) + QStringLiteral(" PelkorLoader.Vigilnav");
 }

@@ -1,9 +1,10 @@
 #include "flows/FirmwareUpdateFlow.h"
 
+#include "common/DeviceSerial.h"
+#include "device/IdentityLine.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/DeviceFrame.h"
-#include "firmware/FirmwareIdentity.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 
@@ -64,9 +65,7 @@ bool FirmwareUpdateFlow::Update()
 void FirmwareUpdateFlow::ShowIdentity()
 {
     const uint64_t serial = ab.GetSerial();
-    const QString id = ab.IsVigilnav ? QString::number(serial) : QStringLiteral("0x") + DeviceIdText(serial);
-    Sink.SetLabel(ab.UnitNameString + QLatin1Char(' ') + ab.UnitVersionString + QStringLiteral(", ") + ab.MemoryTypeString
-                  + QStringLiteral(", ID: ") + id);
+    Sink.SetLabel(IdentityLine(ab.Identity, DeviceSerial(serial).Text(ab.IsVigilnav)));
 }
 
 bool FirmwareUpdateFlow::EnsureDatabase()

@@ -1,7 +1,7 @@
 #include "flows/FlashStartRestoreFlow.h"
 
 #include "device/VigilnavPelkor.h"
-#include "firmware/FirmwareIdentity.h"
+#include "common/DeviceSerial.h"
 #include "flash/DeviceBackup.h"
 #include "flows/DeviceFrame.h"
 #include "seams/ReportSink.h"
@@ -10,17 +10,12 @@ namespace {
 
 const QString Failed = QStringLiteral("Återställningen misslyckades");
 
-QString SerialText(const TVigilPelkor& ab, uint64_t serial)
+bool FitsDevice(const DeviceBackup& backup, const DeviceIdentity& device)
 {
-    return ab.IsVigilnav ? QString::number(serial) : QStringLiteral("0x") + DeviceIdText(serial);
-}
-
-bool FitsDevice(const DeviceBackup& backup, const TVigilPelkor& ab)
-{
-    if (backup.PageSize != ab.pagesize || backup.Pages != ab.pages || ab.flashsize == 0)
+    if (backup.PageSize != device.pagesize || backup.Pages != device.pages || device.flashsize == 0)
         return false;
     for (const FlashBlock& range : backup.FlashRanges)
-        if (uint64_t(range.address) + range.length > ab.flashsize || uint64_t(range.offset) + range.length > uint64_t(backup.Flash.size()))
+        if (uint64_t(range.address) + range.length > device.flashsize || uint64_t(range.offset) + range.length > uint64_t(backup.Flash.size()))
             return false;
     return true;
 }
@@ -40,11 +35,11 @@ bool RestoreFlashStart(TVigilPelkor& ab, ReportSink& log, const QByteArray& file
         const uint64_t serial = ab.GetSerial();
         if (serial != backup.Serial) {
             log.Log(QStringLiteral("Filen hör till en annan enhet (ID: %1), den anslutna enheten har ID: %2")
-                        .arg(SerialText(ab, backup.Serial), SerialText(ab, serial)));
+                        .arg(DeviceSerial(backup.Serial).Text(ab.IsVigilnav), DeviceSerial(serial).Text(ab.IsVigilnav)));
             log.Log(Failed);
             return false;
         }
-        if (!FitsDevice(backup, ab)) {
+        if (!FitsDevice(backup, ab.Identity)) {
             log.Log(QStringLiteral("Filen passar inte enhetens flashminne"));
             log.Log(Failed);
             return false;

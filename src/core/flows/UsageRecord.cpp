@@ -8,10 +8,11 @@
 
 #include <exception>
 
-QString UsageRecordText(const TVigilPelkor& ab, const QString& LogString)
+QString UsageRecordText(const DeviceIdentity& device, const DeviceConnection& connection, const QString& LogString)
 {
-    return QStringList{ProgramVersionText(), ab.OperatingSystem, ab.ComputerName, ab.UserName, LogString,
-                       ab.UnitNameString,    ab.UnitVersionString, ab.MemoryTypeString, ab.Portname}
+    return QStringList{ProgramVersionText(),     connection.OperatingSystem, connection.ComputerName,
+                       connection.UserName,      LogString,                  device.UnitNameString,
+                       device.UnitVersionString, device.MemoryTypeString,    connection.Portname}
         .join(QLatin1Char(' '));
 }
 
@@ -21,7 +22,7 @@ void SendLog(TVigilPelkor& ab, const QString& LogString)
         return;
     try {
         TServerMethods1Client client(ab.Rest);
-        client.Log(QJsonObject{{QStringLiteral("log"), UsageRecordText(ab, LogString)}});
+        client.Log(QJsonObject{{QStringLiteral("log"), UsageRecordText(ab.Identity, ab.Connection, LogString)}});
     } catch (const std::exception&) {
         // The record is a courtesy to the vendor; a failure changes nothing for the user.
     }

@@ -14,15 +14,26 @@ NetOptions CancellableOptions(const TVigilPelkor& device)
 
 } // namespace
 
-VendorClients::VendorClients(TVigilPelkor& device, ReportSink& progress)
+VendorClients::VendorClients(TVigilPelkor& device)
     : Http(CancellableOptions(device))
     , Ftp(CancellableOptions(device))
     , Rest(std::make_unique<TRestConnection>(CancellableOptions(device)))
 {
     Rest->Configure(device.Installation);
-    Http.OnReceiveData = [&progress](qint64 done, qint64 total) { progress.SetBar(done, total); };
-    Ftp.OnWork = [&progress](qint64 done, qint64 total) { progress.SetBar(done, total); };
-    device.Http = &Http;
-    device.ftp = &Ftp;
-    device.Rest = Rest.get();
+    // The device owns these clients, so it outlives every transfer they make.
+    const auto toBar = [&device](qint64 done, qint64 total) {
+        if (device.Bar != nullptr)
+            device.Bar->SetBar(done, total);
+    };
+    Http.OnReceiveData = toBar;
+    Ftp.OnWork = toBar;
+}
+
+void GiveVendorClients(TVigilPelkor& device)
+{
+    TVigilPelkor::VendorClientsHandle clients(new VendorClients(device), [](VendorClients* owned) { delete owned; });
+    device.Http = &clients->Http;
+    device.ftp = &clients->Ftp;
+    device.Rest = clients->Rest.get();
+    device.Vendor = std::move(clients);
 }

@@ -6,18 +6,15 @@
 
 #include <memory>
 
-class ReportSink;
 class TVigilPelkor;
 
-// The clients of the vendor's servers for one device object, set up from the device object's
-// installation settings and put on it: the web client (its downloads shown on the bar), the FTP
-// client (its uploads shown on the bar) and the REST connection with the installation's
-// credentials. Every transfer ends early when the device's work is cancelled. The window and the
-// command line each own one beside their device object and release the two together; whichever
-// goes first, the other is not used again.
+// The clients of the vendor's servers for one device object, set up from its installation
+// settings: the web client and the FTP client (their transfers shown on the device's progress
+// bar) and the REST connection with the installation's credentials. Every transfer ends early when
+// the device's work is cancelled.
 class VendorClients {
 public:
-    VendorClients(TVigilPelkor& device, ReportSink& progress);
+    explicit VendorClients(TVigilPelkor& device);
     VendorClients(const VendorClients&) = delete;
     VendorClients& operator=(const VendorClients&) = delete;
 
@@ -25,3 +22,8 @@ public:
     TFtpClient Ftp;
     std::unique_ptr<TRestConnection> Rest;
 };
+
+// Puts a new set of clients together for device and hands them to it: the device owns them from
+// then on (releasing any it had), and its Http, ftp and Rest point into them for as long as it
+// lives. The window and the command line do this once, when they make their device object.
+void GiveVendorClients(TVigilPelkor& device);

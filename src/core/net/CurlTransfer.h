@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/NetOptions.h"
-#include "net/ProgressThrottle.h"
+#include "common/ProgressThrottle.h"
 
 #include <QElapsedTimer>
 #include <QString>

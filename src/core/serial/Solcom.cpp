@@ -88,6 +88,7 @@ QString TSolcom::SearchUSBSerialDevice()
 
 bool TSolcom::FindPortName()
 {
+    CheckHolder("serial port adapter search");
     ftdi = false;
     Portname = SearchUSBSerialDevice();
     return !Portname.isEmpty();
@@ -95,11 +96,11 @@ bool TSolcom::FindPortName()
 
 bool TSolcom::OpenPort(uint32_t baud)
 {
-    AttachError = 0;
+    AttachError = PortOpenError::None;
     if (PortOpen)
         return true;
     if (!FindPortName()) {
-        AttachError = -1;
+        AttachError = PortOpenError::NoAdapter;
         return false;
     }
     if (!DirectOpen(Portname, baud))
@@ -110,6 +111,7 @@ bool TSolcom::OpenPort(uint32_t baud)
 
 bool TSolcom::DirectOpen(const QString& Comport, uint32_t baudrate)
 {
+    CheckHolder("serial port open");
     if (Comport.isEmpty())
         return false;
     // A descriptor left from a vanished device or an earlier open is not leaked.
@@ -128,13 +130,13 @@ bool TSolcom::DirectOpen(const QString& Comport, uint32_t baudrate)
 
     handle = ::open(Comport.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0)
-        return fail(-2);
+        return fail(PortOpenError::OpenFailed);
     ::tcflush(handle, TCIFLUSH);
     ::tcflush(handle, TCOFLUSH);
 
     termios tio{};
     if (::tcgetattr(handle, &tio) != 0)
-        return fail(-4);
+        return fail(PortOpenError::AttributesUnreadable);
     tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     tio.c_oflag &= ~OPOST;
     tio.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
@@ -143,9 +145,9 @@ bool TSolcom::DirectOpen(const QString& Comport, uint32_t baudrate)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(handle, TCSANOW, &tio) != 0)
-        return fail(-5);
+        return fail(PortOpenError::AttributesRefused);
     if (!SetPortSpeed(baudrate))
-        return fail(-8);
+        return fail(PortOpenError::LineSpeedRefused);
 
     CurrentBaudrate = baudrate;
     DTR(true);
@@ -164,6 +166,7 @@ bool TSolcom::DirectOpen(const QString& Comport, uint32_t baudrate)
 
 bool TSolcom::ClosePort()
 {
+    CheckHolder("serial port close");
     if (!PortOpen)
         return false;
     TX_Buffer = {};
@@ -181,6 +184,7 @@ bool TSolcom::ClosePort()
 
 bool TSolcom::SetPortSpeed(uint32_t NewBaudrate)
 {
+    CheckHolder("serial port line speed");
     return handle >= 0 && SetLineSpeed(handle, NewBaudrate, standardSpeed(NewBaudrate));
 }
 
@@ -202,6 +206,7 @@ bool TSolcom::SetTimeouts(uint32_t readInterval, uint32_t readMultiplier, uint32
 
 int32_t TSolcom::Read(uint32_t WantedBytes)
 {
+    CheckHolder("serial port read");
     if (!PortOpen || WantedBytes == 0)
         return 0;
     const uint32_t wanted = std::min(WantedBytes, RX_Buffer_size);
@@ -229,6 +234,7 @@ int32_t TSolcom::Read(uint32_t WantedBytes)
 
 int32_t TSolcom::ReadAvailable(uint32_t MaxBytes, uint32_t TimeoutMs)
 {
+    CheckHolder("serial port read");
     if (!PortOpen || MaxBytes == 0)
         return 0;
     const uint32_t wanted = std::min(MaxBytes, RX_Buffer_size);
@@ -285,6 +291,7 @@ int32_t TSolcom::TakeFromCache(uint8_t* Dest, uint32_t MaxBytes)
 
 bool TSolcom::Write(uint32_t BytesToSend)
 {
+    CheckHolder("serial port write");
     if (!PortOpen)
         return false;
     if (BytesToSend == 0)
@@ -319,6 +326,7 @@ bool TSolcom::Write(uint32_t BytesToSend)
 
 void TSolcom::ClearBuffers()
 {
+    CheckHolder("serial port flush");
     RxCacheLen = 0;
     RxCachePos = 0;
     if (handle >= 0)
@@ -327,6 +335,7 @@ void TSolcom::ClearBuffers()
 
 uint32_t TSolcom::RxQue()
 {
+    CheckHolder("serial port queue");
     if (!PortOpen)
         return 0;
     const uint32_t cached = static_cast<uint32_t>(RxCacheLen - RxCachePos);
@@ -342,16 +351,19 @@ uint32_t TSolcom::RxQue()
 
 bool TSolcom::DTR(bool DTR_State)
 {
+    CheckHolder("serial port modem line");
     return modemLine(handle, TIOCM_DTR, DTR_State);
 }
 
 bool TSolcom::RTS(bool RTS_State)
 {
+    CheckHolder("serial port modem line");
     return modemLine(handle, TIOCM_RTS, RTS_State);
 }
 
 bool TSolcom::FlushWriteBuffer()
 {
+    CheckHolder("serial port drain");
     if (handle < 0)
         return false;
     // Not tcdrain: it waits without limit on an adapter that stops taking data.

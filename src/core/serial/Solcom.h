@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/ThreadHolding.h"
 #include "serial/AdapterSearch.h"
 #include "serial/LowLatency.h"
+#include "serial/PortOpenError.h"
 
 #include <QString>
 
@@ -74,7 +76,8 @@ public:
     QString Portname;
     uint32_t RX_Buffer_size = 0;
     uint32_t TX_Buffer_size = 0;
-    int32_t AttachError = 0;
+    // The outcome of the last open attempt (serial/PortOpenError.h).
+    int32_t AttachError = PortOpenError::None;
     QString ComputerName;
     QString UserName;
     QString OperatingSystem;
@@ -89,4 +92,14 @@ public:
     AdapterSearch Search;
     // The owner's cancel flag (the device object's Cancelled); waits that could last end on it.
     const std::atomic<bool>* Cancel = nullptr;
+    // Which thread holds the owner (the device object's record); debug builds check every search,
+    // open, close, read and write against it.
+    ThreadHolding* Holder = nullptr;
+
+private:
+    void CheckHolder(const char* what)
+    {
+        if (Holder != nullptr)
+            Holder->Check(what);
+    }
 };

@@ -6,9 +6,6 @@
 
 // The texts the callers send as REST arguments.
 
-// A device serial as `id`: 16 upper-case hexadecimal digits with leading zeros.
-QString DeviceSerialArgument(quint64 serial);
-
 // A coordinate as ReverseGeo's `value`: latitude and longitude, each with 5 decimals in the given
 // (the user's) locale, so the decimal mark may be a comma, joined by ";".
 QString CoordinateArgument(double latitude, double longitude, const QLocale& locale = QLocale());

@@ -1,6 +1,7 @@
 #include "settings/InformationLines.h"
 
 #include "records/EepromTables.h"
+#include "common/DeviceSerial.h"
 #include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
@@ -114,7 +115,7 @@ QStringList PelkorInformationLines(const EEPROM_data& ee, const PelkorFacts& fac
     const QLocale& loc = style.locale;
     const BL& id = facts.identity;
     QStringList lines;
-    lines << QStringLiteral("ID nummer: ") + QStringLiteral("%1").arg(id.h, 16, 16, QLatin1Char('0')).toUpper();
+    lines << QStringLiteral("ID nummer: ") + DeviceSerial(id.h).Hex();
     lines << QStringLiteral("Tillverkningsdatum: ") + DateTimeText(ManufacturedAt(id, style), style);
     lines << QStringLiteral("Typ av Flashminne: ") + QString::number(FlashMegabits(facts.configLo)) + QStringLiteral("Mbit");
     // An unknown flash size would divide by zero; such a device shows no percentage.
