@@ -18,6 +18,9 @@ struct CliContext {
     QStringList args; // the command's own arguments
 };
 
+// The options that come before the command, as --help shows them.
+inline const QString GlobalOptionsUsage = QStringLiteral("[--installation FIL] [--settings FIL] [--yes] [--trace FIL]");
+
 // Exit codes: 0 the flow ended with its success line, 1 with a failure line, 2 usage error.
 using CliHandler = std::function<int(CliContext&)>;
 

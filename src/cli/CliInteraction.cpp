@@ -17,7 +17,6 @@
 #include <QSaveFile>
 
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -29,18 +28,13 @@ void Say(const QString& text)
     std::fflush(stderr);
 }
 
-// One line from the terminal, without its line end; nothing at the end of input.
+// One line from the terminal, without its line end; nothing at the end of input or after an
+// interrupt.
 std::optional<QString> Prompt(const QString& text)
 {
     std::fprintf(stderr, "%s", qPrintable(text));
     std::fflush(stderr);
-    std::string line;
-    for (int c = std::getchar(); c != '\n'; c = std::getchar()) {
-        if (c == EOF)
-            return line.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(line).trimmed());
-        line.push_back(static_cast<char>(c));
-    }
-    return QString::fromStdString(line).trimmed();
+    return ReadTypedLine();
 }
 
 struct ChoiceOption {

@@ -23,10 +23,11 @@ int showFlashMap(CliContext& context)
                 return false;
             }
             if (!device.LoadPelkorFlashMap(0, nullptr, true)) {
-                cli.sink.Log(device.ErrorString);
+                if (!device.StopRequested())
+                    cli.sink.Log(device.ErrorString);
                 return false;
             }
-            return true;
+            return NotInterrupted(device);
         });
     });
     return listed ? 0 : 1;

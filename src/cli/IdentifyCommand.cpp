@@ -137,7 +137,7 @@ int identify(CliContext& context)
                 diagnose();
             RecordIdentifiedDevice(device, settings, found);
             CheckFirmwareAgeAtConnection(device, ask);
-            return true;
+            return NotInterrupted(device);
         });
     });
     if (!identified && verbose)

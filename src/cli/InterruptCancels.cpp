@@ -1,5 +1,7 @@
 #include "InterruptCancels.h"
 
+#include "SecretInput.h"
+
 #include <array>
 #include <csignal>
 
@@ -14,7 +16,9 @@ extern "C" void onInterrupt(int signal)
     std::atomic<bool>* cancelled = target.load();
     if (cancelled != nullptr && !cancelled->exchange(true))
         return;
-    // Asked twice (or with nothing to cancel): end now, as the signal would have.
+    // Asked twice (or with nothing to cancel): end now, as the signal would have, but never with
+    // the terminal's echo left off.
+    PutTerminalBack();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -30,6 +34,12 @@ InterruptCancels::InterruptCancels(std::atomic<bool>& cancelled)
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < Interrupts.size(); ++i)
         sigaction(Interrupts[i], &action, &previous[i]);
+}
+
+bool InterruptCancels::Requested()
+{
+    const std::atomic<bool>* cancelled = target.load();
+    return cancelled != nullptr && cancelled->load();
 }
 
 InterruptCancels::~InterruptCancels()

@@ -11,7 +11,8 @@
 namespace {
 
 const QString Usage = QStringLiteral(
-    "update-database [--database N] [--personal keep|drop] [--save-personal FIL] [--upload-personal] [--reserve N]");
+    "update-database [--database N] [--personal keep|drop] [--save-personal FIL] [--upload-personal] [--reserve N] "
+    "[--personal-from FIL]");
 
 int UpdateDatabase(CliContext& context)
 {
@@ -26,6 +27,7 @@ int UpdateDatabase(CliContext& context)
     CliDevice device(context);
     CliInteraction ask(options.answers, isatty(STDIN_FILENO) != 0);
     DatabaseUpdateFlow flow(device.ab, device.sink, ask, settings);
+    flow.PositionCopy = options.positionCopy;
     return device.Run([&] { return flow.Run(); }) ? 0 : 1;
 }
 

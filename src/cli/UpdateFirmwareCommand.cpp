@@ -14,7 +14,7 @@
 namespace {
 
 const QString Usage = QStringLiteral("update-firmware [--firmware N] [--database N] [--personal keep|drop] "
-                                     "[--save-personal FIL] [--upload-personal] [--reserve N]");
+                                     "[--save-personal FIL] [--upload-personal] [--reserve N] [--personal-from FIL]");
 
 bool FirmwareOption(const QString& option, QStringList& args, UpdateOptions& options, QString& error)
 {
@@ -41,6 +41,7 @@ int UpdateFirmware(CliContext& context)
     CliDevice device(context);
     CliInteraction ask(options.answers, isatty(STDIN_FILENO) != 0);
     FirmwareUpdateFlow flow(device.ab, device.sink, ask, settings);
+    flow.PositionCopy = options.positionCopy;
     return device.Run([&] { return flow.Button_Firmware(); }) ? 0 : 1;
 }
 

@@ -40,6 +40,8 @@ QString ParseUpdateOptions(QStringList args, UpdateOptions& options, const Extra
             answers.keep = value == QStringLiteral("keep") ? PersonalCamsKeep::Keep : PersonalCamsKeep::Drop;
         } else if (option == QStringLiteral("--save-personal")) {
             answers.saveFile = args.takeFirst();
+        } else if (option == QStringLiteral("--personal-from")) {
+            options.positionCopy = args.takeFirst();
         } else if (option == QStringLiteral("--reserve")) {
             options.reserve = CliNumber(args.takeFirst(), 0, 50000);
             if (!options.reserve)

@@ -15,6 +15,8 @@ class UserSettings;
 struct UpdateOptions {
     CliAnswers answers;
     std::optional<int> reserve;
+    // --personal-from FIL: the copy of the positions to put back when the device's cannot be read.
+    QString positionCopy;
 };
 
 // A command's own option: takes its value off args and returns true when `option` is its own;
@@ -24,8 +26,8 @@ using ExtraOption = std::function<bool(const QString& option, QStringList& args,
 // A whole number within [low, high] or nothing.
 std::optional<int> CliNumber(const QString& text, int low, int high);
 
-// Reads --database N, --personal keep|drop, --save-personal FIL, --upload-personal, --reserve N
-// and whatever `extra` takes. Returns the reason in Swedish when an option is unknown or wrong,
+// Reads --database N, --personal keep|drop, --save-personal FIL, --upload-personal, --reserve N,
+// --personal-from FIL and whatever `extra` takes. Returns the reason in Swedish when an option is unknown or wrong,
 // empty when all were understood.
 QString ParseUpdateOptions(QStringList args, UpdateOptions& options, const ExtraOption& extra = {});
 

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "Completion.h"
 
 #include "config/InstallationSettings.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 void printUsage(FILE* to)
 {
-    std::fprintf(to, "användning: pelkorloader-cli [--installation FIL] [--settings FIL] [--yes] [--trace FIL] KOMMANDO [val]\n\nkommandon:\n");
+    std::fprintf(to, "användning: pelkorloader-cli %s KOMMANDO [val]\n\nkommandon:\n", qPrintable(GlobalOptionsUsage));
     for (const auto& [name, info] : CliCommands())
         std::fprintf(to, "  %s\n", qPrintable(info.usage));
 }
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "pelkorloader-cli: spårfilen %s kan inte skrivas\n", qPrintable(context.traceFile));
                 return 2;
             }
+        } else if (option == CompleteOption) {
+            PrintCompletion(args);
+            return 0;
         } else if (option == QStringLiteral("--help")) {
             printUsage(stdout);
             return 0;

@@ -18,6 +18,7 @@
 #include "config/InstallationSettings.h"
 #include "flows/ConnectionStep.h"
 #include "flows/FirmwareAgeCheck.h"
+#include "flows/FlashStartRestoreFlow.h"
 #include "flows/StartupChecks.h"
 #include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
@@ -255,6 +256,8 @@ void TMainForm::UI(const std::function<void()>& procedure)
     // dialog opens: the worker gets the answer it starts from, which is always "cancel".
     handOver.Run(
         [this, &procedure] {
+            // A close that comes while the work's dialog is open waits until it is over.
+            const UiWork working(uiWorkDepth);
             if (!closing)
                 procedure();
         },
@@ -341,13 +344,15 @@ void TMainForm::RunOnUiThread(const std::function<void()>& flow)
     Start();
 }
 
-void TMainForm::RunWatchedDeviceOp(std::function<void()> work)
+void TMainForm::RunWatchedDeviceOp(std::function<bool()> work)
 {
     RunDeviceOp([this, work = std::move(work)] {
         Stop();
         try {
-            work();
+            const bool well = work();
+            OnUiThread([this, well] { RecordOutcome(well); });
         } catch (...) {
+            OnUiThread([this] { RecordOutcome(false); });
             Avslut(false, {});
             throw;
         }
@@ -368,7 +373,7 @@ void TMainForm::Button_UpdateDatabaseClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        DatabaseUpdateFlow(*ab, *this, ask, Ini).Run();
+        return DatabaseUpdateFlow(*ab, *this, ask, Ini).Run();
     });
 }
 
@@ -381,7 +386,7 @@ void TMainForm::Button_UpdateFirmwareClick()
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
         ask.FirmwareInfoPage = QUrl(ab->WebServer + QStringLiteral("pelkor_firmware.htm"));
-        FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
+        return FirmwareUpdateFlow(*ab, *this, ask, Ini).Button_Firmware();
     });
 }
 
@@ -389,20 +394,20 @@ void TMainForm::Button_ListLoggClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        LogListingFlow(*ab, *this, ask).Run();
+        return LogListingFlow(*ab, *this, ask).Run();
     });
 }
 
 void TMainForm::Button_InformationClick()
 {
-    RunWatchedDeviceOp([this] { ShowDeviceInformation(*ab, *this); });
+    RunWatchedDeviceOp([this] { return ShowDeviceInformation(*ab, *this); });
 }
 
 void TMainForm::Button_DeleteLoggClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        DeleteDriveLog(*ab, *this, ask);
+        return DeleteDriveLog(*ab, *this, ask);
     });
 }
 
@@ -410,7 +415,7 @@ void TMainForm::Button_SettingsClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        SettingsFlow(*ab, *this, ask).Run();
+        return SettingsFlow(*ab, *this, ask).Run();
     });
 }
 
@@ -418,7 +423,7 @@ void TMainForm::Button_ResetInformationClick()
 {
     RunWatchedDeviceOp([this] {
         GuiInteraction ask(*this, Ini, this);
-        ResetCountersOrChangePin(*ab, *this, ask);
+        return ResetCountersOrChangePin(*ab, *this, ask);
     });
 }
 
@@ -523,8 +528,11 @@ void TMainForm::Connected()
         clipboard->setText(SerialStr);
     GuiInteraction ask(*this, Ini, this);
     CheckFirmwareAgeAtConnection(*ab, ask);
+    const QString flashStart = FlashStartToOffer(*ab);
     if (!ab->Disconnect())
         SetLabel(QStringLiteral("Fel vid nedkoppling av enheten"));
+    if (!flashStart.isEmpty())
+        PostToUI([this, flashStart] { OfferFlashStartRestore(flashStart); });
     FDeviceStatus = DeviceStatusEnum::Attached;
     // An operation that stopped the watcher from its worker lets this hand-over run first; the
     // buttons stay as the operation holds them until it ends.
@@ -543,7 +551,8 @@ void TMainForm::NotConnected()
 void TMainForm::RemovedHandler()
 {
     SetLabel(QStringLiteral("Frånkopplad"));
-    LogClear();
+    if (lastOperationEndedWell)
+        LogClear();
     ProgressBar1->Reset();
     FDeviceStatus = DeviceStatusEnum::Disconnected;
     DisableButtons();
@@ -563,6 +572,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
         QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
+    if (!CloseConfirmed()) {
+        event->ignore();
+        return;
+    }
     closing = true;
     ShutDown();
     event->accept();
@@ -579,6 +592,7 @@ void TMainForm::ShutDown()
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     try {
         if (runner->FOpBusy()) {
+            closeCancelledWork = true;
             ab->Cancelled = true;
             while (runner->FOpBusy()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -81,14 +81,22 @@ public:
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
     // The program's exit status as far as the window decides it: 1 when the start-up checks ended
-    // it for a failure (the server out of reach, this version below the minimum), else 0.
-    int ExitStatus() const { return exitStatus; }
+    // it for a failure (the server out of reach, this version below the minimum) or when closing
+    // it cancelled device work, else 0.
+    int ExitStatus() const { return closeCancelledWork ? 1 : exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
     // called on any thread, which then holds the device.
     void Start();
     void Stop();
     ConnectionManager* Watcher() const { return ConnectionThread.get(); }
+
+    // A termination signal (SIGTERM, SIGHUP, SIGINT) closes the window in order without the
+    // question: device work is cancelled and recovered, and open dialogs are dismissed so that
+    // nothing waits for an answer nobody will give.
+    void CloseOnSignal();
+    // Whether closing the window cancelled device work.
+    bool CloseCancelledWork() const { return closeCancelledWork; }
 
     // ConnectionWindow: the watcher's view of the window.
     DeviceStatusEnum DeviceStatus() const override { return FDeviceStatus; }
@@ -138,8 +146,8 @@ private:
     void CenterOnScreen();
     void RestoreWindowPos();
     // The frame of every operation that runs on the runner's worker: the watcher stopped first,
-    // started again at the end in every case.
-    void RunWatchedDeviceOp(std::function<void()> work);
+    // started again at the end in every case. Work gives whether it ended with its success line.
+    void RunWatchedDeviceOp(std::function<bool()> work);
     void EndProgram();
     // User-interface thread: what follows the start-up checks, once their thread has ended.
     void StartupEnded(StartupOutcome outcome);
@@ -148,6 +156,17 @@ private:
     // user-interface thread: buttons off, the watcher stopped, the dialog with any exception
     // discarded, buttons on, the watcher started again.
     void RunOnUiThread(const std::function<void()>& flow);
+    // ---- Interruption (MainInterruption.cpp) ----
+    // The question before a close that would cancel device work (default No); true to close.
+    bool CloseConfirmed();
+    // Rejects the modal dialogs open now; while a close on a signal goes on, those that open later
+    // too.
+    void DismissDialogs();
+    // Records how the last operation ended: the lines of one that failed or was cancelled stay in
+    // the log when the device goes, until the next operation starts.
+    void RecordOutcome(bool well);
+    // Offers, after a device was identified, to write back the flash start saved for it.
+    void OfferFlashStartRestore(const QString& path);
     // Cancels a running operation, lets its end action run, then releases the device.
     void ShutDown();
 
@@ -169,4 +188,9 @@ private:
     // The start-up checks' thread and the dialogs it uses, which are made and released here.
     std::thread StartupThread;
     std::unique_ptr<GuiInteraction> StartupAsk;
+    bool closeUnasked = false;
+    bool askingToClose = false;
+    bool closeCancelledWork = false;
+    bool lastOperationEndedWell = true;
+    QTimer dialogDismisser;
 };

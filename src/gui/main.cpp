@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 #include "QtTranslation.h"
+#include "SignalsClose.h"
 #include "WheelRule.h"
 
 #include "config/InstallationSettings.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
         form.Log(QStringLiteral("Varning: %1 innehåller lösenord men kan läsas av andra användare (chmod 600)")
                      .arg(installation.SourceFile));
     form.show();
+    // A logout or a kill during device work closes the window in order: the work is cancelled
+    // and what it was writing put back before the program ends.
+    const SignalsClose terminations([&form] { form.CloseOnSignal(); });
     const int status = app.exec();
     return status != 0 ? status : form.ExitStatus();
 }

@@ -102,12 +102,11 @@ TEST(RestartUnit, ADeviceBackOnAnotherPortIsNotTakenForTheOneThatLeft)
     EXPECT_EQ(rig.log.lines.last(), QStringLiteral("Ansluter..."));
 }
 
-TEST(RestartUnit, CancellingWhileWatchingEndsTheWait)
+// Once the restart command has gone the device is on its way down: a cancellation then does not
+// leave it unwatched and unattached, the restart is followed to its end. Before it, nothing starts.
+TEST(RestartUnit, ACancellationStopsARestartNotBegunButNotOneUnderWay)
 {
     RestartRig rig;
-    devicesim::RestartPlan away;
-    away.stayAway = true;
-    rig.Plan(away);
     ASSERT_TRUE(rig.Attach());
     std::atomic<bool> done{false};
     std::thread closer([&] {
@@ -120,10 +119,15 @@ TEST(RestartUnit, CancellingWhileWatchingEndsTheWait)
     done = true;
     closer.join();
 
-    EXPECT_FALSE(restarted);
-    EXPECT_FALSE(rig.log.lines.contains(QStringLiteral("Väntar...")));
-    EXPECT_FALSE(rig.log.lines.contains(QStringLiteral("Ansluter...")));
-    EXPECT_FALSE(rig.device->IsConnected);
+    EXPECT_TRUE(restarted) << qPrintable(rig.Log());
+    EXPECT_TRUE(rig.log.lines.contains(QStringLiteral("Inkopplad")));
+    EXPECT_EQ(rig.log.lines.last(), QStringLiteral("Ansluter..."));
+    EXPECT_TRUE(rig.device->IsConnected);
+
+    rig.log.lines.clear();
+    EXPECT_FALSE(rig.device->RestartUnit());
+    EXPECT_TRUE(rig.log.lines.isEmpty());
+    EXPECT_EQ(rig.emulator.Restarts(), 1u);
 }
 
 TEST(RestartUnit, AVigilnavThatNeverLeavesIsConnectedAgainWithoutSettling)

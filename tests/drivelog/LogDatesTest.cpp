@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"80 is 1980", {80, 1, 6, 0, 0, 0}, true, {19, 4, 7}, Utc(2019, 4, 7), true, false},
         // Year byte 79 is 2079, in the future: moved back into the last period.
         DateCase{"79 is 2079", {79, 6, 1, 0, 0, 0}, true, {20, 7, 16}, Utc(2020, 7, 16), true, false},
+        // The computer's clock may be a little behind the device's: the trip in progress stays.
+        DateCase{"a second ahead of the clock stays", {26, 6, 15, 12, 0, 1}, true, {26, 6, 15}, Utc(2026, 6, 15, 12, 0, 1), false, false},
+        DateCase{"a day ahead of the clock stays", {26, 6, 16, 12, 0, 0}, true, {26, 6, 16}, Utc(2026, 6, 16, 12), false, false},
+        DateCase{"more than a day ahead is moved back", {26, 6, 16, 12, 0, 1}, true, {6, 10, 31}, Utc(2006, 10, 31, 12, 0, 1), true, false},
         DateCase{"March 2060 is the date fault", {60, 3, 10, 9, 0, 0}, false, {60, 3, 10}, {}, false, true},
         DateCase{"March 2059 is only a future date", {59, 3, 10, 9, 0, 0}, true, {19, 12, 9}, Utc(2019, 12, 9, 9), true, false},
         DateCase{"month 13", {26, 13, 1, 0, 0, 0}, false, {26, 13, 1}, {}, false, false},

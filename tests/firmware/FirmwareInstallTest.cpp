@@ -1,6 +1,5 @@
 #include "FirmwareRig.h"
 #include "PelkorDemoImage.h"
-#include "UnplugAfterBlocks.h"
 
 #include "flash/DeviceBackup.h"
 #include "flows/FlashStartRestoreFlow.h"
@@ -221,10 +220,8 @@ TEST_F(PelkorInstall, AWriteErrorWhileStagingPutsTheBackupBack)
 TEST_F(PelkorInstall, AnUnplugWhileStagingIsUndoneWithTheSavedFlashStart)
 {
     Offer(0x02, false);
-    {
-        devicesim::UnplugAfterBlocks unplug(rig.emulator(), 20);
-        EXPECT_FALSE(rig.ab().InstallFirmware(0));
-    }
+    rig.emulator().UnplugOnCommand("d", 21);
+    EXPECT_FALSE(rig.ab().InstallFirmware(0));
     EXPECT_NE(FirstDifference(rig.Flash(), before, PelkorBackup), -1) << "the flash start is half written";
     rig.emulator().Replug();
     RestoreFromFile();

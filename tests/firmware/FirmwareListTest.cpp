@@ -53,7 +53,7 @@ TEST(DecodeLine, TakesFiveFieldsAndSkipsWhatIsNoEntry)
     }
 }
 
-TEST(PelkorFirmwareFile, LengthsAreExactForTheKnownBoardsAndBoundedForTheOthers)
+TEST(PelkorFirmwareFile, LengthsAreExactForTheKnownBoardsAndAtLeastTheImageForTheOthers)
 {
     struct Case {
         uint8_t hwVer;
@@ -63,7 +63,9 @@ TEST(PelkorFirmwareFile, LengthsAreExactForTheKnownBoardsAndBoundedForTheOthers)
     const Case cases[] = {
         {0, 65664, true},  {0, 65663, false}, {0, 65665, false}, {0, 246912, false},
         {3, 246912, true}, {3, 246911, false}, {3, 65664, false},
-        {1, 65664, true},  {2, 246912, true},  {2, 246913, false},
+        // Other boards: from the image length (a shorter file, an empty one above all, would be
+        // taken for an image of zeros) up to the buffer's size.
+        {1, 0, false},     {1, 65664, false}, {1, 246783, false}, {1, 246784, true}, {2, 246912, true}, {2, 246913, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PelkorFileLengthAcceptable(c.hwVer, c.length), c.acceptable) << int(c.hwVer) << " " << c.length;

@@ -1,7 +1,6 @@
 #include "FlashRig.h"
 #include "QtPrinters.h"
 #include "RecordingSink.h"
-#include "UnplugAfterBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -190,12 +189,8 @@ TEST(FlashUnplug, MidWriteEndsInFailureNotAHang)
         FlashRig rig(setup);
         const auto source = Pattern(10 * setup.pagesize, 4);
         const auto started = std::chrono::steady_clock::now();
-        bool ok = true;
-        {
-            devicesim::UnplugAfterBlocks unplug(rig.dev.emulator, 3);
-            ok = rig.d.ProgramFlash(0, int32_t(source.size()), source.data(), true);
-        }
-        EXPECT_FALSE(ok);
+        rig.dev.emulator.UnplugOnCommand("dG", 4);
+        EXPECT_FALSE(rig.d.ProgramFlash(0, int32_t(source.size()), source.data(), true));
         EXPECT_FALSE(rig.d.ErrorString.isEmpty());
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_FALSE(rig.dev.emulator.Plugged());

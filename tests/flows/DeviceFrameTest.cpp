@@ -36,7 +36,12 @@ TEST(DeviceFrame, AttachesRunsTheWorkAndAlwaysDetaches)
         {"work succeeds", true, WorkEnds::Succeeds, true, {Searching, QStringLiteral("arbete")}},
         {"work fails", true, WorkEnds::Fails, false, {Searching, QStringLiteral("arbete")}},
         {"work throws", true, WorkEnds::Throws, false, {Searching, QStringLiteral("arbete")}},
-        {"work is cancelled", true, WorkEnds::IsCancelled, false, {Searching, QStringLiteral("arbete")}},
+        {"work is cancelled: after the detach, what was put back and where the owner's data are",
+         true,
+         WorkEnds::IsCancelled,
+         false,
+         {Searching, QStringLiteral("arbete"), QStringLiteral("Operationen avbruten av användaren"),
+          QStringLiteral("återställt"), QStringLiteral("kopia i fil")}},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -58,6 +63,8 @@ TEST(DeviceFrame, AttachesRunsTheWorkAndAlwaysDetaches)
             case WorkEnds::Throws:
                 throw std::runtime_error("fel i arbetet");
             case WorkEnds::IsCancelled:
+                ab.Notes.OwnerFiles << QStringLiteral("kopia i fil");
+                ab.Notes.Done << QStringLiteral("återställt");
                 ab.Cancelled = true;
                 return false;
             }

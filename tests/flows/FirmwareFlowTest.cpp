@@ -1,5 +1,6 @@
 #include "UpdateFixture.h"
 
+#include "../firmware/FirmwareRig.h"
 #include "FirmwareOffer.h"
 #include "flows/FirmwareUpdateFlow.h"
 #include "server/RestConnection.h"
@@ -81,4 +82,47 @@ TEST_F(FirmwareFlow, AFlashStartWithoutAValidMapEndsWithTheDatabaseReinstalled)
     EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
     EXPECT_EQ(FirstDifference(newDatabase.Image(Behind({}, Reserve)), DeviceFlash()), -1);
     EXPECT_EQ(dev->emulator.Restarts(), 3u) << "two for the firmware, one after the database";
+}
+
+// A Pelkor file does not name its version: only an identity unchanged in every part is told, and
+// the run goes on (the same build may have been installed again on purpose).
+TEST_F(FirmwareFlow, AnUnchangedIdentityAfterTheInstallationIsTold)
+{
+    const QString before = [this] {
+        EXPECT_TRUE(ab().Connect(true, false, false, true));
+        const QString version = ab().UnitVersionString;
+        ab().Disconnect();
+        return version;
+    }();
+    vendorsim::RestData data = vendor.Server().CurrentRestData();
+    vendor.Serve(QStringLiteral("pelkor/Samma.bin"), DemoPelkorFirmwareFile(3, {2, 1, 0x06, 'c', 0, 0, QStringLiteral("Samma")}));
+    data.FirmwareByHardware[QStringLiteral("000006")] = QStringList{QStringLiteral("Samma.bin")};
+    vendor.Server().SetRestData(data);
+
+    ASSERT_TRUE(RunFirmware()) << qPrintable(log.lines.join(QLatin1Char('\n')));
+
+    EXPECT_EQ(ab().UnitVersionString, before);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Enheten rapporterar samma firmwareversion som före installationen (2.1c0). Var "
+                                                  "det inte samma version som installerades har enheten inte tagit emot den nya.")))
+        << qPrintable(log.lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
+}
+
+// The Vigilnav list names the version each file holds: a device that reports another one after
+// its restart did not take the new firmware, and the run says so and fails.
+TEST(VigilnavFirmwareFlow, ADeviceReportingAnotherVersionThanTheListNamedFails)
+{
+    FirmwareRig rig(devicesim::Family::Vigilnav);
+    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
+    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 1, 0x05, 'c', 0, 0, {}}));
+    ScriptedInteraction ask;
+    UserSettings settings(rig.home.filePath(QStringLiteral("PelkorLoader.ini")));
+
+    EXPECT_FALSE(FirmwareUpdateFlow(rig.ab(), rig.log, ask, settings).Button_Firmware());
+
+    const QStringList& lines = rig.log.lines;
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Enheten rapporterar firmware 3.1 efter omstarten, inte 3.2 som installerades"))
+        << qPrintable(rig.Log());
+    EXPECT_EQ(lines.last(), QStringLiteral("Firmwareuppdatering misslyckades."));
 }

@@ -233,7 +233,8 @@ TEST_F(DriveLogFlow, ServerTroubleLeavesThePlacesUnnamed)
     EXPECT_TRUE(PlaceNames().contains(QStringLiteral("Gruvgatan 6, Mölndal")));
 }
 
-// Closing the window while the places are named: naming stops and no log window opens.
+// Closing the window (or an interrupt) while the places are named: naming stops, no log window
+// opens, and the run fails without its success line.
 TEST_F(DriveLogFlow, CancelledWhileNaming)
 {
     class CancellingSink : public RecordingSink {
@@ -249,8 +250,9 @@ TEST_F(DriveLogFlow, CancelledWhileNaming)
     Device(DriveLogKind::Trips);
     sink.cancel = &ab().Cancelled;
     ab().SetReporting(&sink);
-    EXPECT_TRUE(LogListingFlow(ab(), sink, ask).Run());
-    EXPECT_EQ(sink.lines.last(), QStringLiteral("Operation slutförd"));
+    EXPECT_FALSE(LogListingFlow(ab(), sink, ask).Run());
+    EXPECT_EQ(sink.lines.last(), QStringLiteral("Operationen avbruten av användaren"));
+    EXPECT_FALSE(sink.lines.contains(QStringLiteral("Operation slutförd")));
     EXPECT_FALSE(ask.shownLog);
     const QList<vendorsim::RecordedCall> calls = vendor.Server().Calls();
     const auto named = std::count_if(calls.begin(), calls.end(),

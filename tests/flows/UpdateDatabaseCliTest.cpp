@@ -145,3 +145,28 @@ TEST_F(UpdateDatabaseCli, AnInterruptStopsTheInstallationAndLeavesTheDeviceUsabl
     const CliRun identify = Cli({QStringLiteral("identify")});
     EXPECT_EQ(identify.exitCode, 0) << qPrintable(identify.out.join(QLatin1Char('\n')) + identify.err);
 }
+
+// A pulled cable while the new database is programmed leaves the device's positions unreadable;
+// plugged in again, the next update puts the copy the cut run made back as kept positions.
+TEST_F(UpdateDatabaseCli, ACutInstallationGetsItsPositionsBackAtTheNextUpdate)
+{
+    dev->emulator.UnplugOnCommand("d", 3);
+    const CliRun cut = Cli({QStringLiteral("--yes"), QStringLiteral("update-database"), QStringLiteral("--personal"),
+                            QStringLiteral("keep"), QStringLiteral("--reserve"), QStringLiteral("30")});
+    EXPECT_EQ(cut.exitCode, 1);
+    ASSERT_FALSE(cut.out.isEmpty());
+    EXPECT_EQ(cut.out.last(), QStringLiteral("Databasuppdatering misslyckades.")) << qPrintable(cut.out.join(QLatin1Char('\n')));
+    dev->emulator.Replug();
+
+    const CliRun again = Cli({QStringLiteral("--yes"), QStringLiteral("update-database")});
+    const QString out = again.out.join(QLatin1Char('\n'));
+    ASSERT_EQ(again.exitCode, 0) << qPrintable(out + again.err);
+    EXPECT_TRUE(out.contains(QStringLiteral("Egna positioner som inte kunde läsas: 3"))) << qPrintable(out);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Vill du lägga tillbaka dem i enheten? Ja (--yes)"))) << qPrintable(again.err);
+    EXPECT_TRUE(out.contains(QStringLiteral("Egna positioner som läggs tillbaka: 3 st från "))) << qPrintable(out);
+    EXPECT_EQ(again.out.last(), QStringLiteral("Uppdatering slutförd"));
+    const std::vector<uint8_t> expected = newDatabase.Image(Behind(personal, 30));
+    const std::vector<uint8_t> flash = DeviceFlash();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flash.begin()));
+    EXPECT_EQ(DeviceEeprom().PersonalCamPos, personal.size());
+}

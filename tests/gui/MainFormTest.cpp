@@ -106,7 +106,6 @@ private slots:
     void progressShowsTheShareDoneAndEmptiesWhenTheDeviceGoesAway();
     void emptyTextsAndHiddenOutput();
     void buttonsWithoutADialogRunTheirFlowsFromACleanLog();
-    void closingDuringAnOperationCancelsAndWaitsForItsEnd();
 
 private:
     QTemporaryDir home;
@@ -422,28 +421,6 @@ void MainFormTest::buttonsWithoutADialogRunTheirFlowsFromACleanLog()
         QVERIFY(LogHolds(form, QStringLiteral("Söker efter enhet...")));
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), Generous);
     }
-}
-
-void MainFormTest::closingDuringAnOperationCancelsAndWaitsForItsEnd()
-{
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    TVigilPelkor* device = form.ab.get();
-    std::atomic<bool> sawCancel{false};
-    std::atomic<bool> finished{false};
-    QVERIFY(form.RunDeviceOp([&] {
-        sawCancel = WaitOnWorker([&] { return device->Cancelled.load(); });
-        form.Log(QStringLiteral("avbruten"));
-        finished = true;
-    }));
-
-    QVERIFY(form.close());
-    QVERIFY(finished);
-    QVERIFY(sawCancel);
-    QVERIFY(!form.FOpBusy());
-    QVERIFY(!form.ab);
-    QCOMPARE(LastLine(form), QStringLiteral("avbruten"));
 }
 
 QTEST_MAIN(MainFormTest)

@@ -5,6 +5,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+struct FileRecord;
 
 // A copy of the personal positions read from a device, kept in the user's data folder before an
 // installation may overwrite them, so a failed or interrupted update never loses them. The file
@@ -20,4 +24,13 @@ struct PersonalCamBackup {
     // Writes records to a new owner-only file in Folder() (created owner-only when missing); never
     // replaces an earlier backup. Returns the path written, or empty with error set.
     static QString Write(uint64_t serial, const QByteArray& records, QString& error);
+
+    // The newest copy kept for a device serial; empty when there is none.
+    static QString Newest(uint64_t serial);
+
+    // The positions of a copy as read back: a backup of the program's or a file the owner saved
+    // at an update. Nothing, with error set in Swedish, when it holds no whole records or an
+    // active position that is not plausible.
+    static std::optional<std::vector<FileRecord>> Parse(const QByteArray& bytes, QString& error);
+    static std::optional<std::vector<FileRecord>> Read(const QString& path, QString& error);
 };

@@ -22,3 +22,9 @@ QString ProgramDataFolder()
         base = QDir(HomeFolder()).filePath(QStringLiteral(".local/share"));
     return QDir(base).filePath(QStringLiteral("pelkorloader"));
 }
+
+QString NewestFileIn(const QString& folder, const QString& pattern)
+{
+    const QFileInfoList found = QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Time);
+    return found.isEmpty() ? QString() : found.first().filePath();
+}

@@ -9,3 +9,6 @@ QString HomeFolder();
 // $XDG_DATA_HOME/pelkorloader (~/.local/share/pelkorloader when unset or not absolute): copies of
 // the owner's positions and device memory.
 QString ProgramDataFolder();
+// The most recently written file in folder whose name matches pattern (a wildcard pattern such
+// as "copy-*.txt"); empty when there is none.
+QString NewestFileIn(const QString& folder, const QString& pattern);

@@ -180,10 +180,11 @@ bool TVigilPelkor::InstallDatabase(int32_t StringIndex, bool IncludePersonalCams
     PelkorEE.DB_Day = static_cast<uint8_t>(today.day());
     PelkorEE.BL_VerLo = LoaderVersionMinor;
     PelkorEE.BL_VerHi = static_cast<uint8_t>(LoaderVersionMajor + 64 * MainProgram);
-    // Every check that can refuse comes before the first write to the device.
+    // Every check that can refuse comes before the first write to the device, and so does the
+    // last safe point to stop at.
     if (!CheckFlash(image, true))
         return refuse(QStringLiteral("Databasen är skadad, internt fel, fel: ") + ErrorString);
-    if (!SavePelkorEE())
+    if (StopRequested() || !SavePelkorEE())
         return false;
     ShowMemo(QStringLiteral("Databasen är daterad: ") + QLocale().toString(entry.FileDate, QLocale::ShortFormat));
     ShowMemo(QStringLiteral("Programmerar..."));

@@ -1,28 +1,8 @@
 #include "device/VigilnavPelkor.h"
 
-#include <utility>
-
 namespace {
 constexpr uint8_t DivisorFor9600 = 0x33;
 constexpr uint8_t DivisorFor4800 = 0x67;
-
-// The detach finishes its own exchange also after a cancellation: its bytes must have left the
-// line before the speed changes back. The write budget still bounds every wait for them.
-class DrainsIgnoreCancel {
-public:
-    explicit DrainsIgnoreCancel(TSolcom& port)
-        : Port(port)
-        , Cancel(std::exchange(port.Cancel, nullptr))
-    {
-    }
-    ~DrainsIgnoreCancel() { Port.Cancel = Cancel; }
-    DrainsIgnoreCancel(const DrainsIgnoreCancel&) = delete;
-    DrainsIgnoreCancel& operator=(const DrainsIgnoreCancel&) = delete;
-
-private:
-    TSolcom& Port;
-    const std::atomic<bool>* Cancel;
-};
 } // namespace
 
 bool TVigilPelkor::RestoreOldVigilnavSpeed()
@@ -46,7 +26,9 @@ bool TVigilPelkor::Disconnect()
 {
     if (!IsConnected)
         return true;
-    const DrainsIgnoreCancel finishExchange{*Port};
+    // The detach returns the device to its normal operation, also after a cancellation: its
+    // bytes must have left the line before the speed changes back.
+    const RecoveryScope recovery(*this);
     if (IsPelkor) {
         AddPelkorCommand('b');
         SendCommand();

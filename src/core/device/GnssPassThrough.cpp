@@ -46,7 +46,7 @@ bool TVigilPelkor::EnableGPS(bool ClearBuffer)
         if (ClearBuffer) {
             do
                 ClearReceiveBuffer();
-            while (CharsInReceiveBuffer() > 0 && !Cancelled.load());
+            while (CharsInReceiveBuffer() > 0 && !StopRequested());
         }
         return true;
     }
@@ -67,8 +67,9 @@ bool TVigilPelkor::DisableGPS()
 {
     if (!IsGPSTalkCapable)
         return false;
-    // The pauses of the way back are kept even after a cancellation: the device must not be left
-    // talking to its receiver.
+    // The way back runs to its end even after a cancellation: the device must not be left talking
+    // to its receiver.
+    const RecoveryScope recovery(*this);
     if (IsPelkor) {
         SetBaud(300);
         SettleMs(300);
@@ -106,7 +107,7 @@ bool TVigilPelkor::SendGPS(const QByteArray& S)
 
 std::optional<uint8_t> TVigilPelkor::NextByteWithin(const QElapsedTimer& since, int32_t budgetMs)
 {
-    while (!Cancelled.load()) {
+    while (!StopRequested()) {
         const int64_t left = budgetMs - since.elapsed();
         if (left <= 0)
             return std::nullopt;

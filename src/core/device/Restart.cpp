@@ -14,6 +14,11 @@ enum class Presence { StillThere, Gone, Back };
 
 bool TVigilPelkor::RestartUnit()
 {
+    if (StopRequested())
+        return false;
+    // From the restart command on, the watch for the device's return and the new attach run to
+    // their end whatever a cancellation says, or the owner would not know what came back.
+    const RecoveryScope restartBegun(*this);
     ShowMemo(QStringLiteral("Begär omstart..."));
     if (IsPelkor) {
         AddPelkorCommand('h');
@@ -38,8 +43,6 @@ bool TVigilPelkor::RestartUnit()
 
     Presence presence = Presence::StillThere;
     for (int pass = 0; pass < WatchPasses && presence != Presence::Back; ++pass) {
-        if (Cancelled)
-            return false;
         if (Bar != nullptr)
             SetProgress(pass, WatchPasses);
         // The same-port rule: an adapter on another port is some other device, not this one back.
@@ -66,8 +69,6 @@ bool TVigilPelkor::RestartUnit()
         if (IsVigilnav)
             WaitMs(ReturnSettleMs);
     }
-    if (Cancelled)
-        return false;
     Portname.clear();
     ShowMemo(QStringLiteral("Ansluter..."));
     return Connect(true, true, false, true);

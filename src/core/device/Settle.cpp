@@ -24,7 +24,7 @@ void TVigilPelkor::WaitMs(uint32_t ms)
         return;
     }
     uint32_t left = ms;
-    while (left > 0 && !Cancelled.load()) {
+    while (left > 0 && !StopRequested()) {
         const uint32_t slice = std::min(left, WaitSliceMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(slice));
         left -= slice;
@@ -90,7 +90,7 @@ bool TVigilPelkor::CatchMessage(uint8_t StartChar, uint16_t MessageLength, uint8
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     uint16_t stored = 0;
-    while (!Cancelled.load()) {
+    while (!StopRequested()) {
         const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (elapsed >= TimeOut)
             return false;

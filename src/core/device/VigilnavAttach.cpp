@@ -92,8 +92,8 @@ bool TVigilPelkor::WakeOldVigilnav()
     WaitMs(100);
     bool found = false;
     int quietWaitsLeft = QuietWaitBudget;
-    for (int attempt = 1; attempt <= WakeAttempts && !found && !Cancelled; ++attempt) {
-        for (; quietWaitsLeft > 0 && Port->RxQue() > 0 && !Cancelled; --quietWaitsLeft) {
+    for (int attempt = 1; attempt <= WakeAttempts && !found && !StopRequested(); ++attempt) {
+        for (; quietWaitsLeft > 0 && Port->RxQue() > 0 && !StopRequested(); --quietWaitsLeft) {
             Port->ClearBuffers();
             WaitMs(100);
         }

@@ -12,7 +12,7 @@ void TVigilPelkor::SetInstallation(const InstallationSettings& installation)
     Installation = installation;
     Port = std::make_unique<TSolcom>(Installation.SysfsRoot, Installation.DevRoot);
     Port->Trace = Trace;
-    Port->Cancel = &Cancelled;
+    Port->Cancel = RecoveryDepth == 0 ? &Cancelled : nullptr;
     Port->Holder = &Holder;
     ComputerName = Port->ComputerName;
     UserName = Port->UserName;

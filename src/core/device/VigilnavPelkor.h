@@ -14,6 +14,7 @@
 #include "device/DeviceErrors.h"
 #include "device/DeviceIdentity.h"
 #include "device/DriveLogResults.h"
+#include "device/Recovery.h"
 #include "device/Pelkor.Structs.h"
 #include "device/Vigilnav.Structs.h"
 #include "records/LogBook.h"
@@ -52,8 +53,14 @@ public:
     DeviceCatalogues Catalogues;
     DriveLogResults DriveLog;
 
-    // ---- Reporting channel and cancellation (device/ReportingChannel.cpp) ----
+    // ---- Reporting channel and cancellation (device/ReportingChannel.cpp, device/Recovery.cpp) ----
+    // Set (from any thread) to ask the running work to stop at its next safe point.
     std::atomic<bool> Cancelled{false};
+    // What the work itself tests: Cancelled is set and no recovery (RecoveryScope) is under way.
+    bool StopRequested() const;
+    // What the current operation has put back and where the owner's data are kept; the device
+    // frame clears it as each operation starts and names it when one is interrupted.
+    RecoveryNotes Notes;
     // Which thread holds the device object: it and its port serve one thread at a time. A thread
     // that starts to use it after another (the watcher, an operation's worker, the user-interface
     // thread) calls Holder.TakeOver() first; debug builds check every use of the port against it.
@@ -190,6 +197,10 @@ public:
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
 private:
+    friend class RecoveryScope;
+    // Recovery scopes now alive; only the thread holding the device object touches it.
+    int RecoveryDepth = 0;
+
     void ResetIdentity();
     bool ProbePelkor(bool IgnoreOldErrors);
     void DescribePelkor();
@@ -242,6 +253,9 @@ public:
     // A Vigilnav behind an FTDI-type adapter writes whole pages after the first block: when the
     // request ends inside a page, buffer must hold data up to that page's end, and it is written.
     bool ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify);
+    // Whether ProgramFlash writes whole pages after the first block: a Vigilnav behind an
+    // FTDI-type adapter, whose older units know no block size.
+    bool WritesWholePages() const;
 
     // The flash area map most recently loaded, from the device or from an image. The named members
     // are views of FlashMapState, which the map functions of Pelkor.MapData.h work on.

@@ -19,6 +19,7 @@ bool IsMarch2060Fault(const QDate& date)
 LogDateCheck::LogDateCheck(const QDateTime& now)
     : NowMs(now.toMSecsSinceEpoch())
     , EarliestMs(NowMs - WeekRollOverMs)
+    , LatestMs(NowMs + ClockAheadMs)
 {
 }
 
@@ -33,20 +34,20 @@ bool LogDateCheck::GoodDateTime(uint8_t& Year, uint8_t& Month, uint8_t& Day, uin
     AutoAdjustDateTime = false;
     const qint64 tMs = t.toMSecsSinceEpoch();
     qint64 dMs = tMs;
-    if (tMs > NowMs) {
+    if (tMs > LatestMs) {
         if (IsMarch2060Fault(t.date())) {
             Date7168Bug = true;
             DateTime = t;
             return false;
         }
-        while (dMs > NowMs)
+        while (dMs > LatestMs)
             dMs -= WeekRollOverMs;
     } else if (tMs <= EarliestMs) {
         while (dMs < EarliestMs)
             dMs += WeekRollOverMs;
     }
     if (dMs != tMs) {
-        if (!(dMs > EarliestMs && dMs < NowMs)) {
+        if (!(dMs > EarliestMs && dMs <= LatestMs)) {
             DateTime = t;
             return false;
         }

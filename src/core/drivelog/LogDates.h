@@ -6,7 +6,8 @@
 
 // How a drive-log timestamp is judged. Some receivers count GPS weeks in ten bits and so report
 // dates one 1 024-week period (7 168 days) early or, after a bad correction, late; such dates are
-// moved by whole periods into the last period before now. One firmware fault dates records in
+// moved by whole periods into the last period before now. A computer's clock may be somewhat
+// behind GPS time: a date up to a day ahead of it is the trip in progress, taken as it is. One firmware fault dates records in
 // March of 2060 or later: that is reported, never corrected.
 class LogDateCheck {
 public:
@@ -32,7 +33,10 @@ public:
 private:
     qint64 NowMs;
     qint64 EarliestMs; // now minus one period
+    qint64 LatestMs;   // now plus the clock difference tolerated
 };
 
 // One GPS week-number period in milliseconds.
 constexpr qint64 WeekRollOverMs = qint64(7168) * 24 * 3600 * 1000;
+// How far a device's time may be ahead of the computer's clock and still be taken as it is.
+constexpr qint64 ClockAheadMs = qint64(24) * 3600 * 1000;

@@ -1,6 +1,7 @@
 #include "device/VigilnavPelkor.h"
 
 #include "common/DeviceSerial.h"
+#include "firmware/FirmwareAgeRule.h"
 #include "firmware/FirmwareIdentity.h"
 #include "net/HttpClient.h"
 #include "common/Windows1252.h"
@@ -157,9 +158,11 @@ bool TVigilPelkor::DownloadVigilnavFirmwareList()
     FirmwareListUsed = true;
     size_t next = 0;
     for (const FirmwareLine& line : personal)
-        FirmwareList[next++] = {line.Filename, QStringLiteral("Beställd uppdatering till Vigilnav, Firmware ") + VersionText(line), true, {}};
+        FirmwareList[next++] = {line.Filename, QStringLiteral("Beställd uppdatering till Vigilnav, Firmware ") + VersionText(line),
+                                true, {}, FirmwareVersionNumber(line.VerHi, line.VerLo)};
     for (const FirmwareLine& line : general)
-        FirmwareList[next++] = {line.Filename, QStringLiteral("Vigilnav Firmware ") + VersionText(line), false, {}};
+        FirmwareList[next++] = {line.Filename, QStringLiteral("Vigilnav Firmware ") + VersionText(line), false, {},
+                                FirmwareVersionNumber(line.VerHi, line.VerLo)};
 
     for (FirmwareListStruct& entry : FirmwareList) {
         QByteArray file;

@@ -23,7 +23,8 @@ bool PelkorFileLengthAcceptable(uint8_t hwVer, qsizetype length)
         return length == qsizetype(PelkorSmallImage + PelkorFirmwareDescriptionLength);
     if (hwVer == PelkorLargeRevision)
         return length == qsizetype(PelkorLargeImage + PelkorFirmwareDescriptionLength);
-    return true;
+    // A file shorter than the board's image is not an image: its zeros would pass the check byte.
+    return length >= qsizetype(PelkorImageLength(hwVer));
 }
 
 QString PelkorFirmwareDescription(const uint8_t* file, qsizetype length)

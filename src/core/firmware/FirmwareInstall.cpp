@@ -19,13 +19,49 @@ struct VigilnavLogLayout {
 constexpr VigilnavLogLayout VigilnavWithLogger{4688, 40000, 25001};
 constexpr VigilnavLogLayout VigilnavWithoutLogger{0, 54065, 33792};
 
-// Writes bytes back after a failed Vigilnav write; the outcome is not tested. The failure just seen
-// left its code in Error, which the Vigilnav block-size request would take for its own failure:
-// the recovery write must start clean.
-void PutBackVigilnavFlash(TVigilPelkor& device, int32_t address, int32_t count, const uint8_t* bytes)
+// Where the owner finds the flash start when the program could not put it back itself.
+void NameFlashStartFile(TVigilPelkor& device)
 {
+    const QString line = QStringLiteral("Flashminnets början kunde inte återställas. Kopian finns i %1; anslut enheten och "
+                                        "skriv tillbaka den med: pelkorloader-cli restore-flash-start %1")
+                             .arg(device.FlashStartFile);
+    device.ShowMemo(line);
+    device.Notes.OwnerFiles << line;
+}
+
+// Writes the saved flash start back, announced by `announce`, to its end whatever a cancellation
+// says. A failure just seen may have left its code in Error, which a Vigilnav block-size request
+// would take for its own failure: the write starts clean.
+bool PutBackFlashStart(TVigilPelkor& device, const std::vector<uint8_t>& backup, const QString& announce)
+{
+    const RecoveryScope recovery(device);
     device.Error = DeviceError::None;
-    device.ProgramFlash(address, count, bytes, true);
+    device.ShowMemo(announce);
+    if (device.ProgramFlash(0, int32_t(backup.size()), backup.data(), true)) {
+        device.ShowMemo(QStringLiteral("Flashminnets början är återställd"));
+        device.Notes.Done << QStringLiteral("Flashminnets början är återställd");
+        return true;
+    }
+    device.ShowMemo(device.ErrorString);
+    NameFlashStartFile(device);
+    return false;
+}
+
+// A write of the image that failed or was cancelled: the flash start goes back, and the device is
+// not restarted.
+bool UndoStaging(TVigilPelkor& device, const std::vector<uint8_t>& backup)
+{
+    if (!device.StopRequested())
+        device.ShowMemo(device.ErrorString);
+    PutBackFlashStart(device, backup, QStringLiteral("Återställer flashminnets början..."));
+    return false;
+}
+
+// After the restart the device runs the new firmware whatever else goes wrong: the owner learns
+// which, also when the work was cancelled meanwhile.
+void NoteNewFirmware(TVigilPelkor& device)
+{
+    device.Notes.Done << QStringLiteral("Omstarten slutfördes, enheten kör nu firmware ") + device.UnitVersionString;
 }
 
 } // namespace
@@ -77,7 +113,8 @@ bool TVigilPelkor::InstallPelkorFirmware(FirmwareListStruct& entry)
     std::vector<uint8_t> backup(FirmwareBackupLength(L, pagesize));
     ShowMemo(QStringLiteral("Säkerhetskopierar flash..."));
     if (!ReadFlash(0, uint32_t(backup.size()), backup.data())) {
-        ShowMemo(ErrorString);
+        if (!StopRequested())
+            ShowMemo(ErrorString);
         return false;
     }
     GoodFlashMap = LoadPelkorFlashMap(1, backup.data());
@@ -87,12 +124,12 @@ bool TVigilPelkor::InstallPelkorFirmware(FirmwareListStruct& entry)
         return false;
 
     ShowMemo(QStringLiteral("Överför firmware..."));
-    if (!ProgramFlash(0, int32_t(L), entry.buffer.data(), true)) {
-        ShowMemo(ErrorString);
-        if (!ProgramFlash(0, int32_t(backup.size()), backup.data(), true))
-            ShowMemo(ErrorString);
-        return false;
-    }
+    if (!ProgramFlash(0, int32_t(L), entry.buffer.data(), true) || StopRequested())
+        return UndoStaging(*this, backup);
+
+    // From here on the installation is carried through: the old firmware's build bytes go, the
+    // device restarts into the new one and gets its flash start back.
+    const RecoveryScope committed(*this);
     // The build bytes belong to the old firmware; the new one writes its own.
     if (LoadPelkorEE(true)) {
         PelkorEE.BV_char = 0;
@@ -101,8 +138,11 @@ bool TVigilPelkor::InstallPelkorFirmware(FirmwareListStruct& entry)
     }
 
     ShowMemo(QStringLiteral("Omstart med omprogrammering, vänta..."));
-    if (!RestartUnit())
+    if (!RestartUnit()) {
+        NameFlashStartFile(*this);
         return false;
+    }
+    NoteNewFirmware(*this);
     if (!loggerBefore && IsLogger && LoadPelkorEE(true)) {
         PelkorEE.LogTrip = 0.0f;
         PelkorEE.LoggerCount = 0;
@@ -110,11 +150,8 @@ bool TVigilPelkor::InstallPelkorFirmware(FirmwareListStruct& entry)
         if (!SavePelkorEE())
             ShowMemo(ErrorString);
     }
-    if (GoodFlashMap) {
-        ShowMemo(QStringLiteral("Återställer flashminnet..."));
-        if (!ProgramFlash(0, int32_t(backup.size()), backup.data(), true))
-            return false;
-    }
+    if (GoodFlashMap && !PutBackFlashStart(*this, backup, QStringLiteral("Återställer flashminnet...")))
+        return false;
     ShowMemo(QStringLiteral("Omstart, vänta..."));
     return RestartUnit();
 }
@@ -136,24 +173,25 @@ bool TVigilPelkor::InstallVigilnavFirmware(FirmwareListStruct& entry)
     image[0] = 0;
     image[1] = 0;
     ShowMemo(QStringLiteral("Överför firmware..."));
-    if (!ProgramFlash(0, int32_t(backup.size()), image, true)) {
-        PutBackVigilnavFlash(*this, 0, int32_t(backup.size()), backup.data());
-        return false;
-    }
+    if (!ProgramFlash(0, int32_t(backup.size()), image, true) || StopRequested())
+        return UndoStaging(*this, backup);
+
+    // The ready mark hands the image to the device's boot code: from here on the installation is
+    // carried through.
+    const RecoveryScope committed(*this);
     image[0] = entry.personal ? VigilnavPersonalReady : VigilnavGeneralReady;
     image[1] = VigilnavReadyTail;
     ShowMemo(QStringLiteral("Förbereder för omstart..."));
-    if (!ProgramFlash(0, 2, image, true)) {
-        image[0] = 0;
-        image[1] = 0;
-        PutBackVigilnavFlash(*this, 0, 2, image);
-        return false;
-    }
+    if (!ProgramFlash(0, 2, image, true))
+        return UndoStaging(*this, backup);
 
     ShowMemo(QStringLiteral("Väntar..."));
     WaitMs(VigilnavRestartDelayMs);
-    if (!RestartUnit())
+    if (!RestartUnit()) {
+        NameFlashStartFile(*this);
         return false;
+    }
+    NoteNewFirmware(*this);
     ShowMemo(QStringLiteral("Lyckad omstart..."));
     if (loggerBefore != IsLogger && LoadVigilnavEE()) {
         const VigilnavLogLayout& layout = IsLogger ? VigilnavWithLogger : VigilnavWithoutLogger;
@@ -164,8 +202,7 @@ bool TVigilPelkor::InstallVigilnavFirmware(FirmwareListStruct& entry)
         if (!SaveVigilnavEE())
             ShowMemo(ErrorString);
     }
-    ShowMemo(QStringLiteral("Återställer flashminne..."));
-    return ProgramFlash(0, int32_t(backup.size()), backup.data(), true);
+    return PutBackFlashStart(*this, backup, QStringLiteral("Återställer flashminne..."));
 }
 
 bool TVigilPelkor::StorePelkorProgramFlashData(const uint8_t* buffer, uint8_t block)

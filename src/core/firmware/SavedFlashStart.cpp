@@ -21,6 +21,11 @@ QString SavedFlashStart::FileName(uint64_t serial, const QDateTime& when)
     return QStringLiteral("flashstart-%1-%2.pelkorbackup").arg(hex, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
+QString SavedFlashStart::Newest(uint64_t serial)
+{
+    return NewestFileIn(ProgramDataFolder(), QStringLiteral("flashstart-%1-*.pelkorbackup").arg(DeviceSerial(serial).Hex()));
+}
+
 QString SavedFlashStart::Write(const DeviceBackup& backup, QString& error)
 {
     const QString folderPath = ProgramDataFolder();

@@ -13,6 +13,9 @@ namespace SavedFlashStart {
 // The file name for a device serial at a moment: flashstart-<16 hex digits>-<date-time>.pelkorbackup
 QString FileName(uint64_t serial, const QDateTime& when);
 
+// The newest saved flash start of a device serial; empty when there is none.
+QString Newest(uint64_t serial);
+
 // Writes backup to a new file in the user's data folder (made owner-only when missing); never
 // replaces an earlier one. Returns the path, or empty with error set.
 QString Write(const DeviceBackup& backup, QString& error);

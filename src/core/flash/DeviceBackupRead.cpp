@@ -2,8 +2,26 @@
 
 #include "device/VigilnavPelkor.h"
 
+namespace {
 
-bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup)
+std::vector<FlashBlock> BackupRanges(TVigilPelkor& device, bool withDriveLog)
+{
+    if (!device.IsPelkor || !device.LoadPelkorFlashMap(0, nullptr)) {
+        // Only a Pelkor has a drive log the program can place; a Vigilnav keeps its own apart.
+        if (withDriveLog || !device.IsPelkor)
+            return {{0, 0, device.flashsize}};
+        return {};
+    }
+    std::vector<FlashBlock> ranges = UsedFlashRanges(device.FlashMapState);
+    const MapDataStruct& log = device.PelkorFlashRecord.Log;
+    if (!withDriveLog && log.InUse)
+        std::erase_if(ranges, [&log](const FlashBlock& range) { return range.address == log.Start; });
+    return ranges;
+}
+
+} // namespace
+
+bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup, bool withDriveLog)
 {
     if (device.flashsize == 0) {
         device.ErrorString = QStringLiteral("Flashminnets storlek är okänd");
@@ -19,16 +37,12 @@ bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup)
     taken.FlashSize = device.flashsize;
     taken.Taken = QDateTime::currentDateTimeUtc();
 
-    std::vector<uint8_t> image(device.flashsize, 0xFF);
-    if (!device.LoadUsedFlash(image.data()))
-        return false;
-    // The image holds the map LoadUsedFlash went by, so the same ranges follow from it.
-    const std::vector<FlashBlock> ranges = device.IsPelkor && device.LoadPelkorFlashMap(1, image.data())
-        ? UsedFlashRanges(device.FlashMapState)
-        : std::vector<FlashBlock>{{0, 0, device.flashsize}};
-    for (const FlashBlock& range : ranges) {
+    for (const FlashBlock& range : BackupRanges(device, withDriveLog)) {
+        QByteArray bytes(qsizetype(range.length), '\0');
+        if (!device.ReadFlash(range.address, range.length, reinterpret_cast<uint8_t*>(bytes.data())))
+            return false;
         taken.FlashRanges.push_back({range.address, uint32_t(taken.Flash.size()), range.length});
-        taken.Flash.append(reinterpret_cast<const char*>(image.data() + range.address), qsizetype(range.length));
+        taken.Flash += bytes;
     }
 
     // What the device sent, not the image the program corrected (dates) and trimmed in memory.

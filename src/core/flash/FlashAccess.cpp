@@ -80,7 +80,7 @@ bool readPelkor(TVigilPelkor& d, uint32_t Address, uint32_t BytesToRead, uint8_t
     d.SetProgress(0, BytesToRead);
     for (const FlashBlock& block : ReadBlocks(Address, BytesToRead, d.pagesize)) {
         for (int mismatches = 0;;) {
-            if (d.Cancelled)
+            if (d.StopRequested())
                 return false;
             if (!readPelkorBlock(d, block, buffer))
                 return false;
@@ -105,7 +105,7 @@ bool readVigilnav(TVigilPelkor& d, uint32_t Address, uint32_t BytesToRead, uint8
         return false;
     // The device moves its own address on by a block after every read-next-block command.
     for (uint32_t offset = 0; offset < BytesToRead;) {
-        if (d.Cancelled)
+        if (d.StopRequested())
             return false;
         d.AddVigilnavCommand('F');
         if (!d.SendVigilnavCommand() || d.GetVigilnavAnswer(VigilnavReadBlock + 1) != int32_t(VigilnavReadBlock + 1))
@@ -181,7 +181,7 @@ bool programPelkor(TVigilPelkor& d, uint32_t Address, uint32_t count, const uint
 {
     d.SetProgress(0, count);
     for (const FlashBlock& block : ProgramBlocks(Address, count, d.pagesize, false)) {
-        if (d.Cancelled)
+        if (d.StopRequested())
             return false;
         if (!programPelkorBlock(d, block, buffer, count))
             return false;
@@ -192,11 +192,10 @@ bool programPelkor(TVigilPelkor& d, uint32_t Address, uint32_t count, const uint
 
 bool programVigilnav(TVigilPelkor& d, uint32_t Address, uint32_t count, const uint8_t* buffer)
 {
-    // An FTDI-type adapter reaches older units that take whole pages only and know no block size.
-    const bool wholePages = d.Port->ftdi;
+    const bool wholePages = d.WritesWholePages();
     int64_t lastBlockSize = -1;
     for (const FlashBlock& block : ProgramBlocks(Address, count, d.pagesize, wholePages)) {
-        if (d.Cancelled)
+        if (d.StopRequested())
             return false;
         if (block.length != lastBlockSize) {
             if (!wholePages && !d.SetVigilnavBlockSize(uint16_t(block.length)))
@@ -225,7 +224,7 @@ bool verifyWritten(TVigilPelkor& d, uint32_t Address, uint32_t count, const uint
 {
     std::vector<uint8_t> readBack(count);
     if (!d.ReadFlash(Address, count, readBack.data()))
-        return d.Cancelled ? false : fault(d, QStringLiteral("Kan inte läsa för verifiering"));
+        return d.StopRequested() ? false : fault(d, QStringLiteral("Kan inte läsa för verifiering"));
     const auto differs = std::mismatch(readBack.begin(), readBack.end(), buffer);
     if (differs.first == readBack.end())
         return true;
@@ -241,6 +240,12 @@ bool TVigilPelkor::ReadFlash(uint32_t Address, uint32_t BytesToRead, uint8_t* bu
     if (IsVigilnav)
         return readVigilnav(*this, Address, BytesToRead, buffer);
     return noDevice(*this);
+}
+
+bool TVigilPelkor::WritesWholePages() const
+{
+    // An FTDI-type adapter reaches older units that take whole pages only and know no block size.
+    return IsVigilnav && Port->ftdi;
 }
 
 bool TVigilPelkor::ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify)

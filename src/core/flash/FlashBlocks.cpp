@@ -47,6 +47,12 @@ std::vector<FlashBlock> ProgramBlocks(uint32_t address, uint32_t count, uint32_t
     return blocks;
 }
 
+uint32_t ProgramSpan(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly)
+{
+    const std::vector<FlashBlock> blocks = ProgramBlocks(address, count, pagesize, fullPagesOnly);
+    return blocks.empty() ? 0 : blocks.back().offset + blocks.back().length;
+}
+
 std::vector<FlashBlock> UsedFlashRanges(const PelkorFlashMapState& state)
 {
     std::vector<FlashBlock> ranges;

@@ -28,6 +28,9 @@ std::vector<FlashBlock> ReadBlocks(uint32_t address, uint32_t count, uint32_t pa
 // which cannot change its block size) every later block is a whole page, so the last one may
 // reach past the request up to its page's end.
 std::vector<FlashBlock> ProgramBlocks(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly);
+// How many bytes of the caller's buffer those blocks take: count, or up to the last page's end
+// with fullPagesOnly.
+uint32_t ProgramSpan(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly);
 
 // The parts of the flash a loaded map says are in use: everything below PelkorFlashFirstFree
 // (the map included) and the log area; offsets are the addresses, as in a whole-flash image.

@@ -25,6 +25,8 @@ bool ResetSettings(TVigilPelkor& ab, ReportSink& log, const PinDialogResult& cho
         log.Log(QStringLiteral("FEL: Kunde inte spara ändringar"));
         return false;
     }
+    if (!NotInterrupted(ab, QStringLiteral("Nollställningen är gjord")))
+        return false;
     log.Log(QStringLiteral("Önskad nollställning genomförd."));
     return true;
 }
@@ -36,6 +38,8 @@ bool ChangePin(TVigilPelkor& ab, ReportSink& log, uint16_t newPin)
         log.Log(QStringLiteral("Fel vid ändring av pinkod"));
         return false;
     }
+    if (!NotInterrupted(ab, QStringLiteral("Pinkoden är ändrad")))
+        return false;
     log.Log(QStringLiteral("Pinkod ändrad utan fel"));
     return true;
 }
@@ -62,11 +66,17 @@ bool WithPelkor(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
         ab.SavePelkorEE();
     }
     const PinDialogResult chosen = ask.ResetOrChangePin(PinDialogSetup{ab.PelkorEE.pin, factoryPin});
+    // Interrupted while the owner was asked: nothing is written.
+    if (ab.StopRequested())
+        return false;
     bool done = false;
     if (chosen.action == PinDialogResult::Action::ResetCounters)
         done = ResetSettings(ab, log, chosen);
     else if (chosen.action == PinDialogResult::Action::ChangePin)
         done = ChangePin(ab, log, chosen.newPin);
+    // An interrupted reset or change ends with the interruption's lines, after the detach.
+    if (ab.Cancelled)
+        return false;
     log.Log(QStringLiteral("Klar!"));
     return done;
 }

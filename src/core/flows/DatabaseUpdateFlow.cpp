@@ -14,6 +14,7 @@
 #include "net/NetErrors.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -49,20 +50,12 @@ bool DatabaseUpdateFlow::Run()
 {
     Sink.LogClear();
     BackupPath.clear();
-    const bool updated = WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
-        if (!UpdateDatabase(false))
+    return WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
+        if (!UpdateDatabase(false) || !NotInterrupted(ab, QStringLiteral("Den nya databasen är installerad")))
             return false;
         Sink.Log(QStringLiteral("Uppdatering slutförd"));
         return true;
     });
-    // Stopped on request (an interrupt on the command line): say so, and where the positions the
-    // device may have lost are kept.
-    if (!updated && ab.Cancelled) {
-        Sink.Log(Cancelled);
-        if (!BackupPath.isEmpty())
-            Sink.Log(QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + BackupPath);
-    }
-    return updated;
 }
 
 bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
@@ -93,7 +86,7 @@ bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
     }
 
     bool includePersonalCams = false;
-    if (ab.IsCam && !HandlePersonalCams(serial, includePersonalCams))
+    if ((ab.IsCam && !HandlePersonalCams(serial, includePersonalCams)) || ab.StopRequested())
         return false;
 
     int selected = 0;
@@ -110,6 +103,8 @@ bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
         return false;
     }
     if (!ab.DownloadDatabase(selected, serial)) {
+        if (ab.StopRequested())
+            return false;
         if (!ab.ErrorString.isEmpty())
             Sink.Log(ab.ErrorString);
         Sink.Log(QStringLiteral("Misslyckades att ladda hem önskad databas"));
@@ -120,7 +115,9 @@ bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
         Sink.Log(QStringLiteral("Reserverar minne för att spara egna positioner: %1").arg(reserve));
     Sink.Log(QStringLiteral("Vald databas: ") + descriptions[selected]);
     if (!ab.InstallDatabase(selected, includePersonalCams, static_cast<uint16_t>(reserve))) {
-        Sink.Log(ab.ErrorString);
+        // A write stopped by a cancellation leaves no message of its own.
+        if (!ab.ErrorString.isEmpty())
+            Sink.Log(ab.ErrorString);
         Sink.Log(QStringLiteral("Databasuppdatering misslyckades."));
         return false;
     }
@@ -153,18 +150,38 @@ bool DatabaseUpdateFlow::AskOnceADay()
 bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePersonalCams)
 {
     if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
+        if (ab.StopRequested())
+            return false;
+        // A device that has gone says nothing about its database: no question about replacing it.
+        if (!ab.Port->PortOpen) {
+            Sink.Log(ab.ErrorString);
+            Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+            return false;
+        }
         Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
                           MessageKind::Warning, false)) {
             Sink.Log(QStringLiteral("Operationen avbruten"));
             return false;
         }
-        return SaveMemoryCopy(serial);
+        return SaveMemoryCopy(serial) && PutBackPositionCopy(serial, includePersonalCams);
+    }
+    // Positions the settings memory counts but the flash does not hold (an installation cut short
+    // between the two) are lost unless a copy of them is put back; it replaces what was read.
+    if (ab.NumBadPC > 0) {
+        Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(ab.NumBadPC));
+        if (!PutBackPositionCopy(serial, includePersonalCams))
+            return false;
+        if (includePersonalCams)
+            return true;
+    } else if (!PositionCopy.isEmpty()) {
+        Sink.Log(QStringLiteral("Enhetens egna positioner kunde läsas; kopian i %1 behövs inte").arg(PositionCopy));
     }
     if (ab.NumPC == 0)
         return true;
     Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
-    if (!BackUpPersonalCams(serial))
+    // Stopped here, the positions are kept in the copy just made and nothing more is asked.
+    if (!BackUpPersonalCams(serial) || ab.StopRequested())
         return false;
 
     const int reserve = Settings.PersonalCams();
@@ -194,21 +211,26 @@ bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
     }
     BackupPath = path;
     Sink.Log(QStringLiteral("Egna positioner säkerhetskopierade till: ") + path);
+    ab.Notes.OwnerFiles << QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + path;
     return true;
 }
 
 // Positions that could not be read were never backed up either: before anything is programmed
 // over them, the device's used flash and settings memory are kept exactly as they are, and
-// without that copy nothing is programmed.
+// without that copy nothing is programmed. A drive log the owner keeps behind a PIN stays out of
+// it: the update never writes the log area, and no PIN was asked for.
 bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
 {
     Sink.Log(QStringLiteral("Sparar en kopia av enhetens minne..."));
+    const bool logBehindPin = ab.IsPelkor && ab.PelkorEE.flags8.Get(FLAGS8_TYPE::LogNeedsPin);
     DeviceBackup taken;
     QString error;
     QString path;
-    if (ReadDeviceBackup(ab, taken))
+    if (ReadDeviceBackup(ab, taken, !logBehindPin))
         path = PrivateFiles::WriteNew(PersonalCamBackup::Folder(), MemoryCopyName(serial, QDateTime::currentDateTime()),
                                       EncodeDeviceBackup(taken), error);
+    else if (ab.StopRequested())
+        return false;
     else
         error = ab.ErrorString;
     if (path.isEmpty()) {
@@ -216,7 +238,45 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
         return false;
     }
     BackupPath = path;
+    if (logBehindPin)
+        Sink.Log(taken.FlashRanges.empty() ? QStringLiteral("Körjournalen är skyddad med pinkod och flashkartan kan inte läsas: "
+                                                            "kopian innehåller bara inställningsminnet")
+                                           : QStringLiteral("Körjournalen är skyddad med pinkod och lämnas utanför kopian"));
     Sink.Log(QStringLiteral("Kopia av enhetens minne sparad i: ") + path);
+    ab.Notes.OwnerFiles << QStringLiteral("Kopia av enhetens minne finns i: ") + path;
+    return true;
+}
+
+// The device's positions could not be read, but a copy of them may exist: the file the owner
+// named, or the newest copy the program keeps for the device. Put back, they are installed as
+// kept positions.
+bool DatabaseUpdateFlow::PutBackPositionCopy(uint64_t serial, bool& includePersonalCams)
+{
+    const bool named = !PositionCopy.isEmpty();
+    const QString path = named ? PositionCopy : PersonalCamBackup::Newest(serial);
+    if (path.isEmpty())
+        return true;
+    QString error;
+    const std::optional<std::vector<FileRecord>> copy = PersonalCamBackup::Read(path, error);
+    if (!copy) {
+        Sink.Log(QStringLiteral("Kopian av egna positioner i %1 kan inte användas: %2").arg(path, error));
+        // A file the owner named is what the owner wants on the device: without it nothing goes on.
+        return !named;
+    }
+    const QString saved = QLocale().toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
+    if (!named
+        && !Ask.AskYesNo(QStringLiteral("Enhetens egna positioner kunde inte läsas, men programmet har en kopia av dem "
+                                        "(%1 st, sparad %2):\n%3\nVill du lägga tillbaka dem i enheten?")
+                             .arg(copy->size())
+                             .arg(saved, path),
+                         MessageKind::Warning, true))
+        return true;
+    ab.PersonalCamList = *copy;
+    ab.NumPC = int32_t(copy->size());
+    ab.PersonalCamListUsed = true;
+    includePersonalCams = true;
+    Sink.Log(QStringLiteral("Egna positioner som läggs tillbaka: %1 st från %2").arg(copy->size()).arg(path));
+    ab.Notes.OwnerFiles << QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + path;
     return true;
 }
 

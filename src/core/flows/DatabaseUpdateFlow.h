@@ -29,6 +29,11 @@ public:
     // update).
     bool UpdateDatabase(bool Forced);
 
+    // The copy of the personal positions to put back when the device's own cannot be read (a file
+    // of position records the owner names); empty: the newest copy the program keeps for the
+    // device is offered.
+    QString PositionCopy;
+
     // The name the positions are uploaded under: serial as 16 hex digits, the date and time in
     // the locale's format with "-" between the date fields and blanks between the time fields.
     static QString UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale = QLocale());
@@ -41,6 +46,7 @@ private:
     bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
     bool BackUpPersonalCams(uint64_t serial);
     bool SaveMemoryCopy(uint64_t serial);
+    bool PutBackPositionCopy(uint64_t serial, bool& includePersonalCams);
     bool ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo);
     bool UploadPersonalCams(uint64_t serial, const QByteArray& stream);
 

@@ -10,32 +10,32 @@
 
 bool BackupDeviceFlow(TVigilPelkor& ab, ReportSink& log, Interaction& ui, const QString& path)
 {
+    const QString failed = QStringLiteral("Säkerhetskopieringen misslyckades");
     DeviceBackup taken;
-    bool read = false;
-    bool attached = false;
-    QString reason;
-    WithAttachedDevice(ab, log, DeviceFamilies{}, [&] {
-        attached = true;
-        if (!LogbookPinAccepted(ab, ui, log))
+    const bool read = WithAttachedDevice(ab, log, DeviceFamilies{}, [&] {
+        if (!LogbookPinAccepted(ab, ui, log)) {
+            log.Log(failed);
             return false;
+        }
         log.Log(QStringLiteral("Läser flashminnet..."));
-        read = ReadDeviceBackup(ab, taken);
-        if (!read)
-            reason = ab.Cancelled ? QStringLiteral("Operationen avbruten av användaren") : ab.ErrorString;
-        return read;
+        if (ReadDeviceBackup(ab, taken))
+            return true;
+        // A cancelled read is ended by the device frame.
+        if (!ab.StopRequested()) {
+            log.Log(ab.ErrorString);
+            log.Log(failed);
+        }
+        return false;
     });
-    if (!attached)
+    if (!read)
         return false;
-    if (!read) {
-        if (!reason.isEmpty())
-            log.Log(reason);
-        log.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
-        return false;
-    }
+    // Cancelled after the last read: nothing is written, and the run says why.
+    if (!NotInterrupted(ab))
+        return EndInterrupted(ab, log);
     QString error;
     if (!PrivateFiles::Write(path, EncodeDeviceBackup(taken), error)) {
         log.Log(error);
-        log.Log(QStringLiteral("Säkerhetskopieringen misslyckades"));
+        log.Log(failed);
         return false;
     }
     log.Log(QStringLiteral("Säkerhetskopian är sparad i ") + path);

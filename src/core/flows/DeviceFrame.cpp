@@ -25,11 +25,36 @@ private:
 bool WithAttachedDevice(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies& families,
                         const std::function<bool()>& work)
 {
+    ab.Notes.Clear();
     log.Log(QStringLiteral("Söker efter enhet..."));
     if (!ab.Connect(families.Pelkor, families.Vigilnav, families.OldVigilnav, families.IgnoreOldErrors)) {
+        if (ab.Cancelled)
+            return EndInterrupted(ab, log);
         log.Log(QStringLiteral("Kan ej hitta enheten..."));
         return false;
     }
-    const DetachOnExit detach{ab};
-    return work();
+    bool done = false;
+    {
+        const DetachOnExit detach{ab};
+        done = work();
+    }
+    return done || !ab.Cancelled ? done : EndInterrupted(ab, log);
+}
+
+bool EndInterrupted(TVigilPelkor& ab, ReportSink& log)
+{
+    log.Log(QStringLiteral("Operationen avbruten av användaren"));
+    for (const QStringList* lines : {&ab.Notes.Done, &ab.Notes.OwnerFiles})
+        for (const QString& line : *lines)
+            log.Log(line);
+    return false;
+}
+
+bool NotInterrupted(TVigilPelkor& ab, const QString& done)
+{
+    if (!ab.Cancelled)
+        return true;
+    if (!done.isEmpty())
+        ab.Notes.Done << done;
+    return false;
 }

@@ -5,6 +5,8 @@
 #include "device/VigilnavPelkor.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/DeviceFrame.h"
+#include "firmware/FirmwareAgeRule.h"
+#include "firmware/FirmwareIdentity.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 
@@ -54,12 +56,43 @@ bool FirmwareUpdateFlow::Update()
     }
 
     Sink.Log(QStringLiteral("Installerar ny firmware..."));
+    const QString versionBefore = ab.IsPelkor ? PelkorFirmwareVersionText(ab) : QString();
     if (!ab.InstallFirmware(chosen)) {
         Sink.Log(QStringLiteral("Firmwareuppdatering misslyckades."));
         return false;
     }
     ShowIdentity();
+    // Interrupted once the restart had begun: the installation was carried through, nothing more
+    // is started and the device frame ends the run.
+    if (!NotInterrupted(ab))
+        return false;
+    if (!NewFirmwareReported(ab.FirmwareList[size_t(chosen)], versionBefore)) {
+        Sink.Log(QStringLiteral("Firmwareuppdatering misslyckades."));
+        return false;
+    }
     return EnsureDatabase();
+}
+
+bool FirmwareUpdateFlow::NewFirmwareReported(const FirmwareListStruct& entry, const QString& versionBefore)
+{
+    if (entry.Version) {
+        const int reported = FirmwareVersionNumber(ab.VerHi, ab.VerLo);
+        if (reported == *entry.Version)
+            return true;
+        Sink.Log(QStringLiteral("Enheten rapporterar firmware %1.%2 efter omstarten, inte %3.%4 som installerades")
+                     .arg(ab.VerHi)
+                     .arg(ab.VerLo)
+                     .arg(*entry.Version / 256)
+                     .arg(*entry.Version % 256));
+        return false;
+    }
+    // A Pelkor file does not name its version: only an identity unchanged in every part is told,
+    // and it may be the same version installed again.
+    if (ab.IsPelkor && PelkorFirmwareVersionText(ab) == versionBefore)
+        Sink.Log(QStringLiteral("Enheten rapporterar samma firmwareversion som före installationen (%1). Var det inte samma "
+                                "version som installerades har enheten inte tagit emot den nya.")
+                     .arg(versionBefore));
+    return true;
 }
 
 void FirmwareUpdateFlow::ShowIdentity()
@@ -77,9 +110,12 @@ bool FirmwareUpdateFlow::EnsureDatabase()
     // The flash start no longer holds a usable database (a Vigilnav's image area always needs
     // one): it is installed again without the once-a-day question.
     DatabaseUpdateFlow database(ab, Sink, Ask, Settings);
+    database.PositionCopy = PositionCopy;
     if (!database.UpdateDatabase(true))
         return false;
     ab.RestartUnit();
+    if (!NotInterrupted(ab, QStringLiteral("Databasen är installerad igen")))
+        return false;
     Sink.Log(QStringLiteral("Uppdatering slutförd"));
     return true;
 }

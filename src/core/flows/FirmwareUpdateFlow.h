@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+struct FirmwareListStruct;
 class Interaction;
 class ReportSink;
 class TVigilPelkor;
@@ -16,9 +19,16 @@ public:
     // "Uppdatering slutförd". The device is detached on every path.
     bool Button_Firmware();
 
+    // For the reinstallation of the database that may follow: the copy of the personal positions
+    // to put back when the device's cannot be read (DatabaseUpdateFlow::PositionCopy).
+    QString PositionCopy;
+
 private:
     bool Update();
     void ShowIdentity();
+    // After the installation: whether the device reports the firmware it was given, said in the
+    // log when it does not.
+    bool NewFirmwareReported(const FirmwareListStruct& entry, const QString& versionBefore);
     bool EnsureDatabase();
 
     TVigilPelkor& ab;

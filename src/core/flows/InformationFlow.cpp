@@ -93,7 +93,7 @@ bool ReadOut(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
     } else {
         VigilnavFactsLogged(ab, log, readout);
     }
-    if (ab.IsCam && !PersonalPositionsLogged(ab, log, readout))
+    if ((ab.IsCam && !PersonalPositionsLogged(ab, log, readout)) || !NotInterrupted(ab))
         return false;
     log.Log(QStringLiteral("Klart!"));
     return true;

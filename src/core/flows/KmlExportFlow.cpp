@@ -17,6 +17,8 @@ bool ReadAndWrite(TVigilPelkor& ab, ReportSink& log, const QString& filename)
         return false;
     }
     log.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
+    if (!NotInterrupted(ab))
+        return false;
     if (!ab.PersonalCamToKML(filename)) {
         log.Log(ab.ErrorString);
         return false;

@@ -47,7 +47,8 @@ bool LogListingFlow::ReadLog(int32_t& result)
         return false;
     }
     result = ab.DownloadLogger(false);
-    return true;
+    // A read cut short by a cancellation is no result; the device frame ends the run.
+    return !ab.StopRequested();
 }
 
 bool LogListingFlow::Run()
@@ -76,10 +77,11 @@ bool LogListingFlow::Run()
     GroupPlaces(listing);
     Sink.Log(QStringLiteral("%1 unika platser funna").arg(listing.NumPlaces()));
     NamePlaces();
-
-    // A window closing meanwhile has cancelled the work: no new window opens on its way out.
-    if (!ab.Cancelled)
-        Ask.ShowLogWindow(listing);
+    // A window closing meanwhile, or an interrupt, has cancelled the work: no window opens and
+    // nothing is saved on its way out.
+    if (ab.Cancelled)
+        return EndInterrupted(ab, Sink);
+    Ask.ShowLogWindow(listing);
     ab.LogData.clear();
     Sink.Log(QStringLiteral("Operation slutförd"));
     return true;
@@ -121,10 +123,14 @@ bool DeleteDriveLog(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
             log.Log(QStringLiteral("Operationen avbruten"));
             return false;
         }
+        if (ab.StopRequested())
+            return false;
         if (!ab.DeleteLoggerData()) {
             log.Log(QStringLiteral("Operationen misslyckad"));
             return false;
         }
+        if (!NotInterrupted(ab, QStringLiteral("Körjournalen är raderad")))
+            return false;
         log.Log(QStringLiteral("Operationen slutförd utan fel"));
         return true;
     });

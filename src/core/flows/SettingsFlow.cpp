@@ -12,6 +12,7 @@ namespace {
 const QString Cancelled = QStringLiteral("Operationen avbruten av användaren.");
 const QString Saved = QStringLiteral("Sparat utan fel.");
 const QString NotSaved = QStringLiteral("Kunde inte spara de nya inställningarna.");
+const QString SavedNote = QStringLiteral("De nya inställningarna är sparade");
 
 QString Refused(const QString& why)
 {
@@ -74,18 +75,25 @@ bool SettingsFlow::Vigilnav(bool edit)
 {
     CFG record{};
     if (!ab.ReadFlash(0, sizeof record, reinterpret_cast<uint8_t*>(&record)))
-        return Fail(QStringLiteral("Kunde inte läsa ut inställningarna"));
+        return ab.StopRequested() ? false : Fail(QStringLiteral("Kunde inte läsa ut inställningarna"));
     VigilnavSettingsEditor editor;
     editor.Load(record, ab.IsModel, ab.IsLogger);
     if (!edit) {
+        if (!NotInterrupted(ab))
+            return false;
         showTo(editor);
         return true;
     }
     if (const std::optional<QString> why = NotToBeSaved(ask.EditVigilnavSettings(editor), editor))
         return Fail(*why);
+    // Interrupted while the editor was open: nothing is written.
+    if (ab.StopRequested())
+        return false;
     editor.Save(record);
     if (!ab.ProgramFlash(0, sizeof record, reinterpret_cast<const uint8_t*>(&record), true))
         return Fail(NotSaved);
+    if (!NotInterrupted(ab, SavedNote))
+        return false;
     log.Log(Saved);
     return true;
 }
@@ -118,6 +126,8 @@ bool SettingsFlow::Pelkor(bool edit)
     if (!ab.LoadPelkorEE(true))
         return Fail(QStringLiteral("Kunde inte läsa ut inställningarna."));
     const QString gpsInfo = IdentifyReceiver();
+    if (ab.StopRequested())
+        return false;
 
     PelkorSettingsEditor editor;
     editor.VerifyPin = [this](int32_t pin) { return ask.VerifyPin(pin); };
@@ -130,19 +140,28 @@ bool SettingsFlow::Pelkor(bool edit)
     };
     editor.UpdateFormWithSettings(ab.PelkorEE, ab.IsCam, ab.IsLogger, ab.IsWIFI, ab.GpsUpdateRate, ab.GPSbaud, gpsInfo);
     if (!edit) {
+        if (!NotInterrupted(ab))
+            return false;
         log.Log(QStringLiteral("GPS/GNSS modul: ") + gpsInfo);
         showTo(editor);
         return true;
     }
     if (const std::optional<QString> why = NotToBeSaved(ask.EditPelkorSettings(editor), editor))
         return Fail(*why);
+    if (ab.StopRequested())
+        return false;
 
+    // The receiver's speed and the settings memory are one save: once it has begun it runs to its
+    // end, or the device would be left half as the owner confirmed and half as it was.
+    const RecoveryScope committed(ab);
     log.Log(QStringLiteral("Sparar nya inställningar..."));
     if (!ab.ChangeBaudAndRate(editor.Wanted_GpsBaud, editor.Wanted_GpsRate, true))
         log.Log(QStringLiteral("Kunde inte ändra baudrate och uppdateringsfrekvens på GPS/GNSS mottagaren."));
     editor.UpdatePelkorEEWithSettings(ab.PelkorEE);
     if (!ab.SavePelkorEE())
         return Fail(NotSaved);
+    if (!NotInterrupted(ab, SavedNote))
+        return false;
     log.Log(Saved);
     return true;
 }

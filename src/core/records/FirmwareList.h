@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One firmware file offered to the attached device. The buffer is allocated when the file is
@@ -12,6 +13,9 @@ struct FirmwareListStruct {
     QString Description;
     bool personal = false;
     std::vector<uint8_t> buffer;
+    // The version the list names for the file (VerHi x 256 + VerLo), when it names one (the
+    // Vigilnav list does); the device must report it after the installation.
+    std::optional<int> Version{};
 };
 
 // The largest firmware file of either family; every fetched entry holds this much.
@@ -35,7 +39,7 @@ constexpr uint8_t VigilnavReadyTail = 0xFF;
 // The program image length of a Pelkor board revision.
 uint32_t PelkorImageLength(uint8_t hwVer);
 // Whether a served Pelkor file may be taken for this board: the exact size for the two known
-// revisions, for the others anything that fits the buffer.
+// revisions, for the others anything from the image length up to the buffer's size.
 bool PelkorFileLengthAcceptable(uint8_t hwVer, qsizetype length);
 // The description a Pelkor file ends with: from 128 bytes before its end up to the first zero
 // byte, in the vendor's 8-bit code page.

@@ -72,6 +72,8 @@ DeviceEmulator::~DeviceEmulator()
     cycleWake.notify_all();
     if (powerCycler.joinable())
         powerCycler.join();
+    if (plugPuller.joinable())
+        plugPuller.join();
     stop();
     ::close(wake);
 }
@@ -107,6 +109,7 @@ void DeviceEmulator::start()
     {
         std::lock_guard lock(mutex);
         state.commandMode = false;
+        pulled = false;
         Receiver(state).passThrough = false;
         receiverOnLine = false;
         state.listenSpeed = state.powerOnSpeed;
@@ -239,6 +242,41 @@ void DeviceEmulator::TruncateAnswer(uint64_t nth, size_t keep)
     planFault(fault, nth);
 }
 
+void DeviceEmulator::OnCommand(const std::string& letters, uint64_t nth, std::function<void()> action)
+{
+    std::lock_guard lock(mutex);
+    hooks.push_back({letters, std::max<uint64_t>(nth, 1), std::move(action)});
+}
+
+void DeviceEmulator::UnplugOnCommand(const std::string& letters, uint64_t nth)
+{
+    OnCommand(letters, nth, {});
+}
+
+bool DeviceEmulator::runHooks(char letter)
+{
+    bool pull = false;
+    for (auto hook = hooks.begin(); hook != hooks.end();) {
+        if (hook->letters.find(letter) == std::string::npos || --hook->left > 0) {
+            ++hook;
+            continue;
+        }
+        if (hook->action)
+            hook->action();
+        else
+            pull = true;
+        hook = hooks.erase(hook);
+    }
+    if (pull) {
+        pulled = true;
+        // The emulator's own thread cannot pull its plug: a helper does, at once.
+        if (plugPuller.joinable())
+            plugPuller.join();
+        plugPuller = std::thread([this] { Unplug(); });
+    }
+    return pull;
+}
+
 void DeviceEmulator::SendRaw(const std::vector<uint8_t>& bytes)
 {
     {
@@ -348,6 +386,8 @@ void DeviceEmulator::dispatch(const ReceivedCommand& command, Clock::time_point 
     if (pelkor && !state.commandMode && command.args.letter != 'a')
         return;
     if (state.listenSpeed != 0 && state.lineSpeed != state.listenSpeed)
+        return;
+    if (pulled || runHooks(command.args.letter))
         return;
 
     std::vector<uint8_t> record{static_cast<uint8_t>(command.args.letter)};

@@ -15,9 +15,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace devicesim {
 
@@ -88,6 +91,15 @@ public:
     void TruncateAnswer(uint64_t nth, size_t keep);
     // Sends bytes now, unasked.
     void SendRaw(const std::vector<uint8_t>& bytes);
+
+    // Phases of a program's work, met exactly: the nth command (counted from now on, 1 = the next)
+    // whose letter is one of `letters` ("dG": a flash block of either family, "ft": a Pelkor
+    // settings write, "h": the restart). OnCommand runs action on the emulator's thread just
+    // before that command is carried out and answered (a test sets a cancel flag there; the action
+    // must not call back into the emulator). UnplugOnCommand pulls the plug instead: that command
+    // is neither carried out nor answered, and the device is gone until Replug.
+    void OnCommand(const std::string& letters, uint64_t nth, std::function<void()> action);
+    void UnplugOnCommand(const std::string& letters, uint64_t nth);
     // While on, the device sends random bytes as fast as the line takes them.
     void Flood(bool on);
 
@@ -142,6 +154,18 @@ private:
     bool flush();
     Clock::time_point nextDeadline(Clock::time_point now) const;
     void planFault(AnswerFault fault, uint64_t nth);
+    struct CommandHook {
+        std::string letters;
+        uint64_t left;
+        std::function<void()> action; // empty: pull the plug
+    };
+    std::vector<CommandHook> hooks;
+    // Set from the moment a hook pulls the plug until the device is plugged in again: nothing
+    // more is heard or said.
+    bool pulled = false;
+    std::thread plugPuller;
+    // True when the command is the one a hook pulls the plug at.
+    bool runHooks(char letter);
     void startPowerCycle(const RestartPlan& plan);
     void powerCycle(RestartPlan plan);
     // Waits, unless the emulator is being destroyed; false then.

@@ -104,22 +104,6 @@ bool takeWrongChecksum(FlashMemory& flash, uint32_t address)
     return true;
 }
 
-// True when this program command is the one the device is unplugged at: it is then not carried
-// out and not answered.
-bool unplugNow(FlashMemory& flash)
-{
-    FlashFaults& faults = flash.faults;
-    if (faults.unplugAfterBlocks < 0 || flash.programmedBlocks < uint64_t(faults.unplugAfterBlocks))
-        return false;
-    faults.unplugAfterBlocks = -1;
-    if (faults.unplug) {
-        std::lock_guard lock(faults.unplug->mutex);
-        faults.unplug->due = true;
-        faults.unplug->raised.notify_all();
-    }
-    return true;
-}
-
 uint32_t pelkorCount(const CommandArgs& header)
 {
     return header.Le24(3);
@@ -129,8 +113,6 @@ const CommandRegistration pelkorProgram(
     Family::Pelkor, 'd', ArgLayout::HeaderThenTail(6, [](const CommandArgs& h) { return size_t(pelkorCount(h)); }),
     [](DeviceState& state, const CommandArgs& args) {
         FlashMemory& flash = Flash(state);
-        if (unplugNow(flash))
-            return Answer::None();
         const uint32_t address = args.Le24(0);
         const auto data = args.From(6);
         const uint8_t flags = takeRefusal(flash, address);
@@ -190,8 +172,6 @@ const CommandRegistration vigilnavReadNext(Family::Vigilnav, 'F', ArgLayout::Non
 // older units behind an FTDI adapter know no block size and take what they are given.
 const CommandRegistration vigilnavProgram(Family::Vigilnav, 'G', ArgLayout::None(), [](DeviceState& state, const CommandArgs& args) {
     FlashMemory& flash = Flash(state);
-    if (unplugNow(flash))
-        return Answer::None();
     const auto data = args.From(3);
     uint8_t status = 0;
     if (args.bytes.size() < 3 || data.empty() || data.size() > flash.pagesize)

@@ -3,10 +3,7 @@
 #include "DeviceState.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace devicesim {
@@ -31,14 +28,6 @@ struct LinkModel {
     static LinkModel FtdiAdapter();
 };
 
-// Raised by the flash commands when the device is to be unplugged; the emulator's own thread
-// cannot pull its plug, so a helper thread waits for this (see UnplugAfterBlocks).
-struct UnplugSignal {
-    std::mutex mutex;
-    std::condition_variable raised;
-    bool due = false;
-};
-
 // Planned misbehaviour of the flash, by block address.
 struct FlashFaults {
     // Program commands for the block at address are refused times times. A Pelkor answers NAK and
@@ -61,9 +50,6 @@ struct FlashFaults {
     // the stored data: the device's own checksum still sees the right byte).
     int64_t flipAddress = -1;
     uint8_t flipBit = 0;
-    // After this many program commands the device stops answering and is unplugged.
-    int64_t unplugAfterBlocks = -1;
-    std::shared_ptr<UnplugSignal> unplug;
 };
 
 // The device's serial data flash. Pelkor: 528 x 8192, 1056 x 8192 or 4096 x 4096 bytes after

@@ -1,0 +1,94 @@
+// What the main window does when device work is interrupted: the question before a close, the
+// orderly close on a termination signal, the log kept after a failure, and the offer to write
+// back a flash start that an interrupted firmware installation left behind.
+
+#include "MainUnit.h"
+
+#include "flows/FlashStartRestoreFlow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+
+namespace {
+
+constexpr int DismissIntervalMs = 50;
+
+} // namespace
+
+bool TMainForm::CloseConfirmed()
+{
+    if (closeUnasked || !FOpBusy())
+        return true;
+    // A second close while the question is open changes nothing; a signal meanwhile dismisses
+    // the question and closes all the same.
+    if (askingToClose)
+        return false;
+    askingToClose = true;
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("PelkorLoader"),
+                         QStringLiteral("En uppdatering pågår. Om du stänger nu avbryts den, och det som redan skrivits "
+                                        "till enheten återställs så långt det går. Vill du stänga ändå?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(QStringLiteral("CloseQuestion"));
+    question.setDefaultButton(QMessageBox::No);
+    const bool yes = question.exec() == QMessageBox::Yes;
+    askingToClose = false;
+    // The work may have ended while the question was open: then there is nothing left to cancel.
+    return yes || closeUnasked || !FOpBusy();
+}
+
+void TMainForm::CloseOnSignal()
+{
+    if (closeUnasked)
+        return;
+    closeUnasked = true;
+    // The work stops at its next safe point at once, not only when the close gets that far.
+    if (ab && FOpBusy()) {
+        ab->Cancelled = true;
+        closeCancelledWork = true;
+    }
+    connect(&dialogDismisser, &QTimer::timeout, this, &TMainForm::DismissDialogs);
+    dialogDismisser.start(DismissIntervalMs);
+    DismissDialogs();
+    close();
+}
+
+void TMainForm::DismissDialogs()
+{
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            if (!dialog->isVisible())
+                break;
+            dialog->reject();
+        } else if (!modal->close()) {
+            break;
+        }
+    }
+}
+
+void TMainForm::RecordOutcome(bool well)
+{
+    lastOperationEndedWell = well;
+}
+
+void TMainForm::OfferFlashStartRestore(const QString& path)
+{
+    if (closing || FOpBusy())
+        return;
+    const QString saved = QLocale().toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
+    QMessageBox offer(QMessageBox::Warning, QStringLiteral("PelkorLoader"),
+                      QStringLiteral("Enhetens flashminne saknar en giltig flashkarta, troligen efter en avbruten "
+                                     "firmwareuppdatering. Början av flashminnet sparades före uppdateringen (%1):\n%2\n\n"
+                                     "Vill du skriva tillbaka den nu?")
+                          .arg(saved, path),
+                      QMessageBox::Yes | QMessageBox::No, this);
+    offer.setObjectName(QStringLiteral("RestoreOffer"));
+    offer.setDefaultButton(QMessageBox::Yes);
+    // The window may have been closed while the offer was open.
+    if (offer.exec() != QMessageBox::Yes || closing)
+        return;
+    LogClear();
+    RunWatchedDeviceOp([this, path] { return RestoreFlashStartFile(*ab, *this, path); });
+}
