@@ -11,8 +11,9 @@
 // (this program started again with --install-child), so the peak memory reported is that of the
 // installation alone. Counters: "ratio" is the modelled physical time of the flash commands
 // divided by the measured time of the installation (1.0: the program adds nothing to the link's
-// own cost); "download_s" is the part of the measured time spent listing, fetching, unpacking,
-// checking and trimming; "peak_MiB" is the child's peak resident memory, to be held under
+// own cost); "net_ratio" the same with the time the emulator itself answered late taken out
+// ("emulator_late_s", a busy machine's doing); "download_s" is the part of the measured time spent
+// listing, fetching, unpacking, checking and trimming; "peak_MiB" is the child's peak resident memory, to be held under
 // 3 x 16 + 40 MiB.
 #include "DemoFolder.h"
 #include "DeviceProfile.h"
@@ -183,9 +184,12 @@ void Install16MiB(benchmark::State& state)
     }
     file.close();
 
-    double modelled = 0, measured = 0, fetched = 0, peakMiB = 0, programmed = 0;
+    double modelled = 0, measured = 0, fetched = 0, peakMiB = 0, programmed = 0, late = 0;
     for (auto _ : state) {
-        emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).link.modelled = {}; });
+        emulator.WithState([](devicesim::DeviceState& s) {
+            devicesim::Flash(s).link.modelled = {};
+            devicesim::Flash(s).link.late = {};
+        });
         int status = 0;
         const std::string output = RunChild(installation, status);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -203,14 +207,19 @@ void Install16MiB(benchmark::State& state)
         fetched += fetch;
         programmed = bytes;
         peakMiB = std::max(peakMiB, peakKiB / 1024.0);
-        modelled += emulator.WithState([](devicesim::DeviceState& s) {
-            return std::chrono::duration<double>(devicesim::Flash(s).link.modelled).count();
+        const auto [link, emulatorLate] = emulator.WithState([](devicesim::DeviceState& s) {
+            const auto seconds = [](std::chrono::nanoseconds t) { return std::chrono::duration<double>(t).count(); };
+            return std::pair{seconds(devicesim::Flash(s).link.modelled), seconds(devicesim::Flash(s).link.late)};
         });
+        modelled += link;
+        late += emulatorLate;
     }
     state.counters["modelled_s"] = modelled / double(state.iterations());
     state.counters["measured_s"] = measured / double(state.iterations());
     state.counters["download_s"] = fetched / double(state.iterations());
     state.counters["ratio"] = modelled / measured;
+    state.counters["emulator_late_s"] = late / double(state.iterations());
+    state.counters["net_ratio"] = modelled / (measured - late);
     state.counters["peak_MiB"] = peakMiB;
     state.counters["programmed_MiB"] = programmed / 1048576.0;
 }

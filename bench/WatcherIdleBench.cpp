@@ -1,23 +1,30 @@
 // What the device watcher costs while nothing happens: it runs for the whole life of the program,
 // so its idle passes (one about every 100 ms) must stay cheap.
 //
-// Two cases, each idle for 10 s after the watcher has settled:
-//   no_device  the adapter search points at an empty sysfs and dev folder (nothing plugged in);
-//   attached   an emulated device that the watcher has attached and identified, which it then
-//              only checks is still there.
+// Three cases, each idle for 10 s after the watcher has settled:
+//   no_device   the adapter search points at an empty sysfs tty class and dev folder (a machine
+//               with nothing plugged in);
+//   attached    an emulated device that the watcher has attached and identified, which it then
+//               only checks is still there;
+//   no_folders  the two folders do not exist, so nothing can be watched and the watcher falls
+//               back to looking every 100 ms.
 // The emulator runs in this process, so the process CPU time would count its threads too. The
 // figure that matters is the watcher thread's own CPU clock, read through pthread_getcpuclockid on
 // the thread the watcher reads the window's state from (it does so at the start of every pass).
 // The process CPU time over the same window is printed alongside, as an upper bound.
-// Aim: under 0.2 % of one core for the watcher thread.
+// Aim: under 0.05 % of one core for the watcher thread.
 #include "EmulatorFixture.h"
 #include "app/ConnectionManager.h"
 #include "device/VigilnavPelkor.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -155,7 +162,7 @@ bool Measure(const char* name, TVigilPelkor& device, DeviceStatusEnum settled)
 
     const double threadPct = 100.0 * (thread1 - thread0) / wall;
     const double processPct = 100.0 * (process1 - process0) / wall;
-    std::printf("%-10s wall %.2f s  watcher thread %.3f ms CPU = %.4f %% of one core (aim < 0.2 %%)  "
+    std::printf("%-11s wall %.2f s  watcher thread %.3f ms CPU = %.4f %% of one core (aim < 0.05 %%)  "
                 "whole process %.3f ms = %.4f %%%s\n",
                 name, wall, (thread1 - thread0) * 1e3, threadPct, (process1 - process0) * 1e3, processPct,
                 stillThere ? "" : "  [state changed during the idle period]");
@@ -169,13 +176,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bool ok = true;
-    {
-        QTemporaryDir nowhere;
+    for (const bool folders : {true, false}) {
+        QTemporaryDir machine;
         InstallationSettings installation;
-        installation.SysfsRoot = nowhere.filePath(QStringLiteral("sys"));
-        installation.DevRoot = nowhere.filePath(QStringLiteral("dev"));
+        installation.SysfsRoot = machine.filePath(QStringLiteral("sys"));
+        installation.DevRoot = machine.filePath(QStringLiteral("dev"));
+        if (folders && !(QDir().mkpath(installation.SysfsRoot + QStringLiteral("/class/tty")) && QDir().mkpath(installation.DevRoot)))
+            return 1;
+        // As on a machine that has been running a while: nothing changed in the folders lately.
+        const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        for (const QString& folder : {installation.SysfsRoot + QStringLiteral("/class/tty"), installation.DevRoot})
+            utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), anHourAgo, 0);
         TVigilPelkor device(installation);
-        ok = Measure("no_device", device, DeviceStatusEnum::Disconnected) && ok;
+        ok = Measure(folders ? "no_device" : "no_folders", device, DeviceStatusEnum::Disconnected) && ok;
     }
     {
         EmulatedDevice dev;

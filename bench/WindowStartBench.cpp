@@ -3,8 +3,9 @@
 // watcher's first pass over an empty adapter search.
 //
 // The start-up checks wait on a fixed one-second timer after the window is made, so the printed
-// figures are: made -> shown, shown -> "Ej ansluten" raw, and the same minus that fixed delay,
-// which is the program's own work. Each run makes a new window with a fresh settings file; the
+// figures are: made -> shown, shown -> "Ej ansluten" raw, and the same minus that fixed delay.
+// That timer may fire up to 5 % early or late, so the program's own work is also given exactly:
+// from the moment the timer fires to "Ej ansluten". Each run makes a new window with a fresh settings file; the
 // first run also pays for bringing up the browser engine and is printed separately from the
 // median of the rest. Aim: under 500 ms from show to "Ej ansluten", fixed delay excluded.
 // Runs offscreen; the environment is set here unless the caller set it.
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +38,29 @@ QByteArray ControlFile()
 struct Run {
     double madeToShownMs = 0;
     double shownToStatusMs = 0;
+    double timerToStatusMs = 0;
+};
+
+// Notes when the window's start-up timer fires, before its own handler runs.
+class TimerWatch : public QObject {
+public:
+    TimerWatch(QTimer& timer, const QElapsedTimer& clock)
+        : Clock(clock)
+    {
+        timer.installEventFilter(this);
+    }
+    qint64 FiredNs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && FiredNs < 0)
+            FiredNs = Clock.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& Clock;
 };
 
 // Makes and shows a window, then serves the event loop until the status text reads "Ej ansluten".
@@ -47,6 +72,7 @@ bool OneRun(const InstallationSettings& installation, Run& run)
     QElapsedTimer clock;
     clock.start();
     auto form = std::make_unique<TMainForm>(installation, MainFormOptions{.SettingsFile = settingsFile, .StartupChecks = true});
+    const TimerWatch fired(form->Timer2, clock);
     form->show();
     const qint64 shownNs = clock.nsecsElapsed();
 
@@ -73,6 +99,7 @@ bool OneRun(const InstallationSettings& installation, Run& run)
     }
     run.madeToShownMs = double(shownNs) / 1e6;
     run.shownToStatusMs = double(statusNs - shownNs) / 1e6;
+    run.timerToStatusMs = double(statusNs - fired.FiredNs) / 1e6;
     form->close();
     form.reset();
     return true;
@@ -85,9 +112,10 @@ void Print(const char* name, const Run& run)
     // making the window) bounds it from above.
     const double madeToStatusMs = run.madeToShownMs + run.shownToStatusMs;
     std::printf("%-8s made->shown %7.1f ms  shown->\"Ej ansluten\" %7.1f ms raw, %7.1f ms without the %d ms start-up "
-                "timer (aim < 500 ms); made->\"Ej ansluten\" %7.1f ms raw, %7.1f ms without it\n",
+                "timer (aim < 500 ms); made->\"Ej ansluten\" %7.1f ms raw, %7.1f ms without it; timer "
+                "fired->\"Ej ansluten\" %7.1f ms\n",
                 name, run.madeToShownMs, run.shownToStatusMs, run.shownToStatusMs - TMainForm::StartupDelayMs,
-                TMainForm::StartupDelayMs, madeToStatusMs, madeToStatusMs - TMainForm::StartupDelayMs);
+                TMainForm::StartupDelayMs, madeToStatusMs, madeToStatusMs - TMainForm::StartupDelayMs, run.timerToStatusMs);
 }
 
 } // namespace
@@ -125,7 +153,8 @@ int main(int argc, char** argv)
     std::vector<Run> rest(runs.begin() + 1, runs.end());
     std::sort(rest.begin(), rest.end(), [](const Run& a, const Run& b) { return a.shownToStatusMs < b.shownToStatusMs; });
     for (const Run& run : rest)
-        std::printf("  later run: shown->\"Ej ansluten\" %.1f ms raw\n", run.shownToStatusMs);
+        std::printf("  later run: shown->\"Ej ansluten\" %.1f ms raw, timer fired->\"Ej ansluten\" %.1f ms\n",
+                    run.shownToStatusMs, run.timerToStatusMs);
     Print("median", rest[rest.size() / 2]);
     return 0;
 }

@@ -443,10 +443,28 @@ void TMainForm::Timer2Timer()
             return;
         GoTimer2 = false;
     }
-    const UiWork working(uiWorkDepth);
-    GuiInteraction ask(*this, Ini, this);
-    ask.CaFile = ab->Installation.CaFile;
-    const StartupOutcome outcome = StartupChecks(*ab, *this, ask, Ini, NewVersionPlace::Desktop()).Run();
+    // Counted as work with dialogs of its own until StartupEnded: a close waits for it.
+    ++uiWorkDepth;
+    StartupAsk = std::make_unique<GuiInteraction>(*this, Ini, this);
+    StartupAsk->CaFile = ab->Installation.CaFile;
+    StartupThread = std::thread([this] {
+        StartupOutcome outcome = StartupOutcome::ServerUnreachable;
+        try {
+            outcome = StartupChecks(*ab, *this, *StartupAsk, Ini, NewVersionPlace::Desktop()).Run();
+        } catch (...) {
+            Log(UnexpectedErrorLine(std::current_exception()));
+        }
+        PostToUI([this, outcome] { StartupEnded(outcome); });
+    });
+}
+
+void TMainForm::StartupEnded(StartupOutcome outcome)
+{
+    StartupThread.join();
+    StartupAsk.reset();
+    --uiWorkDepth;
+    if (closing)
+        return;
     // The control files' downloads are over; the bar waits for the first operation.
     ProgressBar1->Reset();
     if (outcome != StartupOutcome::Ready) {
@@ -565,6 +583,10 @@ void TMainForm::ShutDown()
     if (!ab)
         return;
     closing = true;
+    // Start-up checks still under way (a window released without a close) are let finish: they
+    // use the device object and may be showing a dialog.
+    while (StartupThread.joinable())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     try {
         if (runner->FOpBusy()) {
             closeCancelledWork = true;

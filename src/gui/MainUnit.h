@@ -16,9 +16,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+class GuiInteraction;
 class QLabel;
 class QPushButton;
+enum class StartupOutcome;
 class TLogView;
 class TValueProgressBar;
 
@@ -71,7 +74,9 @@ public:
     void Avslut(bool Disconnect, const QString& Msg);
 
     // The start-up checks against the vendor's server; they run once, about a second after the
-    // window was made, and end with the device watcher started or the program ended.
+    // window was made, and end with the device watcher started or the program ended. They run on
+    // a thread of their own, so the window keeps painting and answering while the server takes
+    // its time; their dialogs come to the user-interface thread.
     void Timer2Timer();
     // True once the start-up checks have ended the program.
     bool Terminated() const { return terminated; }
@@ -144,6 +149,8 @@ private:
     // started again at the end in every case. Work gives whether it ended with its success line.
     void RunWatchedDeviceOp(std::function<bool()> work);
     void EndProgram();
+    // User-interface thread: what follows the start-up checks, once their thread has ended.
+    void StartupEnded(StartupOutcome outcome);
     void OnUiThread(std::function<void()> action);
     // The frame of a dialog that needs no device (the reserve dialog) and so runs on the
     // user-interface thread: buttons off, the watcher stopped, the dialog with any exception
@@ -178,6 +185,9 @@ private:
     // Work on the user-interface thread that shows dialogs of its own (start-up checks, flows on
     // that thread); a close that comes meanwhile waits until it is over.
     int uiWorkDepth = 0;
+    // The start-up checks' thread and the dialogs it uses, which are made and released here.
+    std::thread StartupThread;
+    std::unique_ptr<GuiInteraction> StartupAsk;
     bool closeUnasked = false;
     bool askingToClose = false;
     bool closeCancelledWork = false;

@@ -1,4 +1,5 @@
 #include "database/Countries.h"
+#include "database/CountryIndex.h"
 #include "common/Geodesy.h"
 
 #include "QtPrinters.h"
@@ -68,11 +69,12 @@ TEST(GetCountry, FirstOutlineThatContainsThePointWins)
     static const float bLon[] = {11, 13, 13, 11, 11}, bLat[] = {61, 61, 63, 63, 61};
     const CountryPolygon ab[] = {CountryPolygon::Make("aa", aLon, aLat), CountryPolygon::Make("bb", bLon, bLat)};
     const CountryPolygon ba[] = {ab[1], ab[0]};
-    EXPECT_EQ(GetCountry(61.5f, 11.5f, ab), QStringLiteral("aa"));
-    EXPECT_EQ(GetCountry(61.5f, 11.5f, ba), QStringLiteral("bb"));
-    EXPECT_EQ(GetCountry(60.5f, 10.5f, ba), QStringLiteral("aa"));
-    EXPECT_EQ(GetCountry(62.5f, 12.5f, ab), QStringLiteral("bb"));
-    EXPECT_EQ(GetCountry(59.0f, 11.0f, ab), QString());
+    const CountryIndex abIndex(ab), baIndex(ba);
+    EXPECT_EQ(abIndex.Find(61.5f, 11.5f), QStringLiteral("aa"));
+    EXPECT_EQ(baIndex.Find(61.5f, 11.5f), QStringLiteral("bb"));
+    EXPECT_EQ(baIndex.Find(60.5f, 10.5f), QStringLiteral("aa"));
+    EXPECT_EQ(abIndex.Find(62.5f, 12.5f), QStringLiteral("bb"));
+    EXPECT_EQ(abIndex.Find(59.0f, 11.0f), QString());
 }
 
 TEST(PointInPoly, EvenOddRuleWithHalfOpenEdges)

@@ -56,6 +56,21 @@ TEST(FrameBuilders, AFrameThatDoesNotFitIsNeverSent)
     EXPECT_EQ(d.Error, -6);
     EXPECT_EQ(d.ErrorString, QStringLiteral("Kunde ej skriva data till enhet"));
 
+    // Data that does not fit is cut at the buffer's end in both languages.
+    d.AddPelkorCommand('x');
+    d.AddPelkorData(page.data(), 8189);
+    d.AddPelkorData(page.data(), 3);
+    EXPECT_EQ(d.UtBufferPtr, 8192);
+    EXPECT_TRUE(d.UtBufferOverflow);
+    d.AddVigilnavCommand('G');
+    d.AddVigilnavData(page.data(), 4094);
+    EXPECT_FALSE(d.UtBufferOverflow);
+    d.AddVigilnavData(page.data(), 2);
+    EXPECT_EQ(d.UtBufferPtr, 8192);
+    EXPECT_TRUE(d.UtBufferOverflow);
+    EXPECT_EQ(d.UtBuffer[8190], '5');
+    EXPECT_EQ(d.UtBuffer[8191], '5');
+
     d.AddPelkorCommand('c');
     EXPECT_TRUE(d.SendCommand()) << "a new frame starts clean";
     EXPECT_EQ(d.ReceiveData(2), 2);

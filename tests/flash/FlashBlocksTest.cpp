@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ TEST(BlockChecksum, StartsAt0xAAAndXorsEveryByte)
     const uint8_t data[] = {0x01, 0x10, 0xFF};
     EXPECT_EQ(PelkorBlockChecksum(data, 0), 0xAA);
     EXPECT_EQ(PelkorBlockChecksum(data, 3), 0xAA ^ 0x01 ^ 0x10 ^ 0xFF);
+
+    // Every length around the eight-byte steps it takes, from every alignment.
+    std::vector<uint8_t> page(4096 + 16);
+    for (size_t i = 0; i < page.size(); ++i)
+        page[i] = static_cast<uint8_t>(i * 37 + (i >> 8));
+    for (uint32_t start = 0; start < 8; ++start) {
+        for (uint32_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 264u, 528u, 1056u, 4095u, 4096u, 4097u}) {
+            const uint8_t expected = std::accumulate(page.begin() + start, page.begin() + start + length, uint8_t{0xAA},
+                                                     [](uint8_t sum, uint8_t b) { return static_cast<uint8_t>(sum ^ b); });
+            EXPECT_EQ(PelkorBlockChecksum(page.data() + start, length), expected) << start << " " << length;
+        }
+    }
 }
 
 } // namespace

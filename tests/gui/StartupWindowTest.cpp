@@ -111,6 +111,7 @@ private slots:
 
     void startsWithoutADeviceThenFindsRemembersAndLosesIt();
     void serverDownShowsTheMessageAndEndsTheProgram();
+    void theWindowKeepsAnsweringWhileTheServerTakesItsTime();
     void newVersionWindowGoesOnOnlyWhenAllowed();
     void noticesShowInTheirKindAndADismissedOneStaysAway();
     void stoppingTheWatcherWhileItWaitsForTheWindowDoesNotHang();
@@ -195,6 +196,28 @@ void StartupWindowTest::serverDownShowsTheMessageAndEndsTheProgram()
     QVERIFY(form->Watcher() == nullptr);
     QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
     QCOMPARE(form->ExitStatus(), 1); // a script that started the program learns it failed
+}
+
+void StartupWindowTest::theWindowKeepsAnsweringWhileTheServerTakesItsTime()
+{
+    vendorsim::Fault stall;
+    stall.What = vendorsim::Fault::Stall;
+    vendor->Server().SetFault(QStringLiteral("/pelkor.txt"), stall);
+    DialogAnswerer dialogs(ClickOk);
+    auto form = Window(vendor->Installation());
+    // Once the start-up timer has gone off the checks wait for an answer that does not come, and
+    // this thread goes on serving events all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2.isActive(), Generous);
+    bool served = false;
+    QTimer::singleShot(0, form.get(), [&] { served = true; });
+    QTRY_VERIFY(served);
+    QVERIFY(!form->Terminated());
+    QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
+
+    // The server goes away: the checks end as for a server that cannot be reached.
+    vendor->Server().Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(form->Terminated(), Generous);
+    QCOMPARE(dialogs.shown.size(), 1);
 }
 
 void StartupWindowTest::newVersionWindowGoesOnOnlyWhenAllowed()

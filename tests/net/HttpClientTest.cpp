@@ -104,6 +104,30 @@ TEST(HttpClient, ProtectedFoldersGetTheirOwnCredentialsOnlyAfterTheChallenge)
     }
 }
 
+TEST(HttpClient, RequestsInARowGoOverTheConnectionAlreadyOpen)
+{
+    VendorFixture vendor;
+    ChallengeSetup setup(vendor);
+    vendor.Serve(QStringLiteral("pelkor.txt"), "DB 1\r\n");
+    vendor.Serve(QStringLiteral("pelkor/Sverige.zip"), "zip");
+    EXPECT_EQ(setup.Http.Get(vendor.Url(QStringLiteral("pelkor.txt"))), "DB 1\r\n");
+    EXPECT_EQ(setup.Http.Get(vendor.Url(QStringLiteral("pelkor.txt"))), "DB 1\r\n");
+    EXPECT_EQ(setup.Http.Get(vendor.Url(QStringLiteral("pelkor/Sverige.zip"))), "zip");
+    THttpClient other(vendor.Net());
+    EXPECT_EQ(other.Get(vendor.Url(QStringLiteral("pelkor.txt"))), "DB 1\r\n");
+
+    // The refused request and the one with credentials included: one connection for the first
+    // client, its own for the second.
+    const auto control = vendor.CallsTo(QStringLiteral("/pelkor.txt"));
+    const auto archive = vendor.CallsTo(QStringLiteral("/pelkor/Sverige.zip"));
+    ASSERT_EQ(control.size(), 3);
+    ASSERT_EQ(archive.size(), 2);
+    EXPECT_NE(control[0].ClientPort, 0);
+    for (const auto& call : {control[1], archive[0], archive[1]})
+        EXPECT_EQ(call.ClientPort, control[0].ClientPort);
+    EXPECT_NE(control[2].ClientPort, control[0].ClientPort);
+}
+
 TEST(HttpClient, ControlFileAtTheRootNeverCarriesCredentials)
 {
     VendorFixture vendor;

@@ -1,5 +1,6 @@
 #include "EmulatorFixture.h"
 #include "QtPrinters.h"
+#include "serial/AdapterSearch.h"
 #include "serial/SerialAdapters.h"
 #include "serial/Solcom.h"
 
@@ -9,6 +10,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 namespace {
 
@@ -137,4 +143,46 @@ TEST(PortsCommand, ListsTheEmulatedAdapterWithItsLatencyTimerAndNoneAfterUnplug)
     emulator.Unplug();
     EXPECT_EQ(run(out), 1);
     EXPECT_TRUE(out.startsWith(QStringLiteral("Ingen USB-serieadapter hittades")));
+}
+
+TEST(AdapterSearch, WalksAgainOnlyWhenTheFoldersChanged)
+{
+    devicesim::DeviceEmulator emulator;
+    // Folders last changed an hour ago: their times are settled.
+    const auto age = [&] {
+        const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        for (const QString& folder : {emulator.SysfsRoot() + QStringLiteral("/class/tty"), emulator.DevRoot()})
+            ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), anHourAgo, 0), 0);
+    };
+    age();
+    AdapterSearch search(emulator.SysfsRoot(), emulator.DevRoot());
+    ASSERT_EQ(search.Adapters().size(), 1u);
+
+    // A change neither folder shows is not looked for: the last answer stands.
+    const QString vendor = QFileInfo(emulator.SysfsRoot() + QStringLiteral("/class/tty/") + emulator.TtyName())
+                               .canonicalFilePath()
+                               .section(QLatin1Char('/'), 0, -4)
+        + QStringLiteral("/idVendor");
+    QFile file(vendor);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("0000\n");
+    file.close();
+    EXPECT_EQ(search.Adapters().size(), 1u);
+
+    // Unplugging and plugging in move the folders' times and are seen at once, also while the
+    // times are fresh.
+    emulator.Unplug();
+    EXPECT_TRUE(search.Adapters().empty());
+    emulator.Replug();
+    ASSERT_EQ(search.Adapters().size(), 1u);
+    EXPECT_EQ(search.Adapters().front().Node, emulator.NodePath());
+    emulator.Unplug();
+    EXPECT_TRUE(search.Adapters().empty());
+
+    // Settled again after a plug: the answer is kept until the next change.
+    emulator.Replug();
+    age();
+    ASSERT_EQ(search.Adapters().size(), 1u);
+    emulator.Unplug();
+    EXPECT_TRUE(search.Adapters().empty());
 }

@@ -2,10 +2,15 @@
 
 #include "app/UnexpectedError.h"
 #include "device/VigilnavPelkor.h"
+#include "serial/AdapterChanges.h"
 
-#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 // What the watcher thread and the user-interface thread share. A posted serve action holds it
 // too, so one that runs after the watcher object is gone finds nothing to do.
@@ -48,6 +53,7 @@ ConnectionManager::ConnectionManager(TVigilPelkor& ab, ConnectionWindow& window)
     : Device(ab)
     , Window(window)
     , State(std::make_shared<Shared>())
+    , WakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     Thread = std::thread([this] { Run(); });
 }
@@ -55,6 +61,8 @@ ConnectionManager::ConnectionManager(TVigilPelkor& ab, ConnectionWindow& window)
 ConnectionManager::~ConnectionManager()
 {
     Stop();
+    if (WakeFd >= 0)
+        ::close(WakeFd);
 }
 
 void ConnectionManager::Stop()
@@ -64,6 +72,10 @@ void ConnectionManager::Stop()
         State->Terminate = true;
     }
     State->Changed.notify_all();
+    if (WakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(WakeFd, &one, sizeof one);
+    }
     if (!Thread.joinable())
         return;
     if (Window.IsUiThread()) {
@@ -98,41 +110,60 @@ void ConnectionManager::Run()
 {
     // The window made the watcher to hand it the device between operations.
     Device.Holder.TakeOver();
-    std::unique_lock lock(State->Mutex);
-    while (!State->Terminate) {
-        lock.unlock();
-        Pass();
-        lock.lock();
-        State->Changed.wait_for(lock, std::chrono::milliseconds(PassIntervalMs), [this] { return State->Terminate; });
+    // Watched from before the first pass, so a change during it wakes the next one.
+    AdapterChanges changes(Device.Port->SysfsRoot, Device.Port->DevRoot);
+    while (!Terminating()) {
+        const bool retrySoon = Pass();
+        // Between passes the thread sleeps until the adapter folders change. It looks again after
+        // PassIntervalMs while a present device could not be identified (it is retried on every
+        // pass) or while the folders cannot be watched, and otherwise after QuietPassIntervalMs,
+        // in case a file system left a change unreported.
+        WaitForChange(changes, retrySoon || !changes.Watching() ? PassIntervalMs : QuietPassIntervalMs);
     }
-    State->Finished = true;
-    lock.unlock();
+    {
+        std::lock_guard lock(State->Mutex);
+        State->Finished = true;
+    }
     State->Changed.notify_all();
 }
 
-void ConnectionManager::Pass()
+bool ConnectionManager::Terminating() const
 {
+    std::lock_guard lock(State->Mutex);
+    return State->Terminate;
+}
+
+void ConnectionManager::WaitForChange(AdapterChanges& changes, int timeoutMs)
+{
+    pollfd waits[2] = {{WakeFd, POLLIN, 0}, {changes.Descriptor(), POLLIN, 0}};
+    const nfds_t count = changes.Descriptor() >= 0 ? 2 : 1;
+    if (::poll(waits, count, timeoutMs) > 0 && (waits[1].revents & POLLIN))
+        changes.TakeChanges();
+}
+
+bool ConnectionManager::Pass()
+{
+    // An attach that did not end with the device identified is tried again on the next pass.
     const auto attach = [this] {
         HandOver(&ConnectionWindow::SearchingHandler);
         const bool found = Device.Connect(true, true, true, true);
         HandOver(found ? &ConnectionWindow::Connected : &ConnectionWindow::NotConnected);
+        return Window.DeviceStatus() != DeviceStatusEnum::Attached;
     };
     switch (Window.DeviceStatus()) {
     case DeviceStatusEnum::Unknown:
-        attach();
-        break;
+        return attach();
     case DeviceStatusEnum::Disconnected:
-        if (Device.IsAttached(false))
-            attach();
-        break;
+        return Device.IsAttached(false) && attach();
     case DeviceStatusEnum::Attached:
         if (!Device.IsAttached(true))
             HandOver(&ConnectionWindow::RemovedHandler);
-        break;
+        return false;
     case DeviceStatusEnum::Online:
     case DeviceStatusEnum::DriverError:
         break;
     }
+    return false;
 }
 
 void ConnectionManager::HandOver(void (ConnectionWindow::*handler)())

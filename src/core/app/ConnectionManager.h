@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+class AdapterChanges;
 class TVigilPelkor;
 
 // The connection state the main window keeps and the watcher reads.
@@ -31,12 +32,16 @@ public:
     virtual bool IsUiThread() const = 0;
 };
 
-// The device watcher: a thread of its own that looks for the adapter about every 100 ms, attaches
-// and identifies a device that shows up and notices one that goes away, reporting each event to
-// the window through a synchronous hand-over. It starts running when it is made.
+// The device watcher: a thread of its own that looks for the adapter, attaches and identifies a
+// device that shows up and notices one that goes away, reporting each event to the window through
+// a synchronous hand-over. It starts running when it is made. A pass runs when the adapter folders
+// change (the kernel says so), about every 100 ms while a present device is not yet identified or
+// the folders cannot be watched, and every ten seconds otherwise: while nothing happens it costs
+// next to nothing.
 class ConnectionManager {
 public:
     static constexpr int PassIntervalMs = 100;
+    static constexpr int QuietPassIntervalMs = 10000;
 
     ConnectionManager(TVigilPelkor& ab, ConnectionWindow& window);
     // Stops the watcher first.
@@ -59,11 +64,16 @@ public:
 
 private:
     void Run();
-    void Pass();
+    bool Terminating() const;
+    // One pass of the state machine; true when it should run again soon.
+    bool Pass();
+    void WaitForChange(AdapterChanges& changes, int timeoutMs);
     void HandOver(void (ConnectionWindow::*handler)());
 
     TVigilPelkor& Device;
     ConnectionWindow& Window;
     std::shared_ptr<Shared> State;
+    // Readable once Stop was called: ends the wait between passes at once.
+    int WakeFd;
     std::thread Thread;
 };

@@ -40,8 +40,13 @@ void TVigilPelkor::AddPelkor24int(uint32_t n)
 
 void TVigilPelkor::AddPelkorData(const uint8_t* buffer, uint16_t size)
 {
-    for (uint16_t i = 0; i < size; ++i)
-        AddPelkorChar(buffer[i]);
+    // A block of data goes in with one copy; what does not fit marks the frame as overflowed, as
+    // byte by byte would.
+    const uint16_t fits = static_cast<uint16_t>(std::min<uint32_t>(size, FrameBufferSize - UtBufferPtr));
+    std::memcpy(UtBuffer.data() + UtBufferPtr, buffer, fits);
+    UtBufferPtr = static_cast<uint16_t>(UtBufferPtr + fits);
+    if (fits < size)
+        UtBufferOverflow = true;
 }
 
 void TVigilPelkor::AddVigilnavCommand(char ch)
@@ -73,7 +78,15 @@ void TVigilPelkor::AddVigilnav24(uint32_t n)
 
 void TVigilPelkor::AddVigilnavData(const uint8_t* buffer, uint16_t size)
 {
-    for (uint16_t i = 0; i < size; ++i)
+    const uint32_t fits = std::min<uint32_t>(size, (FrameBufferSize - UtBufferPtr) / 2);
+    uint8_t* out = UtBuffer.data() + UtBufferPtr;
+    for (uint32_t i = 0; i < fits; ++i) {
+        *out++ = static_cast<uint8_t>(HexDigits[buffer[i] >> 4]);
+        *out++ = static_cast<uint8_t>(HexDigits[buffer[i] & 0x0F]);
+    }
+    UtBufferPtr = static_cast<uint16_t>(UtBufferPtr + 2 * fits);
+    // What does not fit goes on byte by byte, which fills a last odd place and marks the overflow.
+    for (uint32_t i = fits; i < size; ++i)
         AddVigilnavByte(buffer[i]);
 }
 

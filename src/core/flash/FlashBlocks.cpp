@@ -1,11 +1,23 @@
 #include "flash/FlashBlocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 uint8_t PelkorBlockChecksum(const uint8_t* data, uint32_t length)
 {
+    // XOR is the same taken eight bytes at a time and folded at the end; every block of every
+    // transfer is summed, so this runs over all the data the flash moves.
+    uint64_t wide = 0;
+    uint32_t i = 0;
+    for (; i + sizeof wide <= length; i += sizeof wide) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        wide ^= word;
+    }
     uint8_t sum = 0xAA;
-    for (uint32_t i = 0; i < length; ++i)
+    for (unsigned shift = 0; shift < 64; shift += 8)
+        sum ^= static_cast<uint8_t>(wide >> shift);
+    for (; i < length; ++i)
         sum ^= data[i];
     return sum;
 }

@@ -24,6 +24,7 @@ public:
     // The most bytes the caller takes from this transfer; beyond it the transfer stops with
     // ETransferTooLarge, before a declared larger body is fetched at all. 0: no limit.
     void SetSizeLimit(qint64 bytes);
+    qint64 SizeLimit() const { return FSizeLimit; }
     // For the receiving callback: false once `total` bytes received pass the limit, which then
     // ends the transfer.
     bool WithinSizeLimit(qint64 total);

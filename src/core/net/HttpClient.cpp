@@ -1,5 +1,6 @@
 #include "net/HttpClient.h"
 
+#include "net/ConnectionPool.h"
 #include "net/CurlTransfer.h"
 #include "net/NetErrors.h"
 
@@ -23,14 +24,24 @@ struct Exchange {
     CurlTransfer* Transfer = nullptr;
 };
 
-// Returning less than was offered ends the transfer: nothing beyond the limit is kept.
+// Returning less than was offered ends the transfer: nothing beyond the limit is kept. A body
+// whose length the server declared gets its room at once, when the request has a limit that the
+// length is within, so a large download is not copied again each time it outgrows its buffer.
 size_t CollectBody(char* data, size_t size, size_t count, void* target)
 {
     auto* exchange = static_cast<Exchange*>(target);
+    QByteArray& body = exchange->Response.Body;
     const auto bytes = static_cast<qsizetype>(size * count);
-    if (!exchange->Transfer->WithinSizeLimit(exchange->Response.Body.size() + bytes))
+    if (!exchange->Transfer->WithinSizeLimit(body.size() + bytes))
         return 0;
-    exchange->Response.Body.append(data, bytes);
+    if (body.isEmpty()) {
+        curl_off_t declared = -1;
+        curl_easy_getinfo(exchange->Transfer->Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        const qint64 limit = exchange->Transfer->SizeLimit();
+        if (declared > 0 && limit > 0 && declared <= limit)
+            body.reserve(static_cast<qsizetype>(declared));
+    }
+    body.append(data, bytes);
     return size * count;
 }
 
@@ -67,13 +78,15 @@ void CheckAddress(const QString& url)
         throw ENetError(QStringLiteral("Serveradressen får inte innehålla inloggningsuppgifter: %1").arg(RedactedUrl(url)));
 }
 
-Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const HttpRequest& request,
-                 const QString& url, const std::optional<BasicCredentials>& credentials, long authScheme)
+Exchange Perform(const NetOptions& options, const ProgressEvent& progress, ConnectionPool& connections,
+                 const HttpRequest& request, const QString& url, const std::optional<BasicCredentials>& credentials,
+                 long authScheme)
 {
     CurlTransfer transfer(options, ReceiveProgressIntervalMs, request.DeadlineMs > 0 ? request.DeadlineMs : options.DeadlineMs);
     transfer.SetProgress(progress);
     transfer.SetSizeLimit(request.MaxBodyBytes);
     CURL* h = transfer.Handle();
+    curl_easy_setopt(h, CURLOPT_SHARE, connections.Share());
     Exchange exchange;
     exchange.Transfer = &transfer;
     const QByteArray userAgent = THttpClient::UserAgent();
@@ -129,6 +142,7 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, const
 
 THttpClient::THttpClient(NetOptions options)
     : Options(std::move(options))
+    , Connections(std::make_shared<ConnectionPool>())
 {
 }
 
@@ -142,7 +156,7 @@ HttpResponse THttpClient::Execute(const HttpRequest& request)
     CheckAddress(request.Url);
     if (request.Credentials && !IsHttps(request.Url))
         throw ENetError(QStringLiteral("Inloggningsuppgifter skickas bara över https: %1").arg(RedactedUrl(request.Url)));
-    Exchange first = Perform(Options, OnReceiveData, request, request.Url, request.Credentials, CURLAUTH_BASIC);
+    Exchange first = Perform(Options, OnReceiveData, *Connections, request, request.Url, request.Credentials, CURLAUTH_BASIC);
     if (first.Response.Status != 401 || request.Credentials || !OnAuthEvent)
         return first.Response;
     if (!IsHttps(first.Response.Url))
@@ -159,7 +173,7 @@ HttpResponse THttpClient::Execute(const HttpRequest& request)
     if (abort || userName.isEmpty())
         return first.Response;
     const long scheme = first.Offered.Scheme == "digest" ? CURLAUTH_DIGEST : CURLAUTH_BASIC;
-    return Perform(Options, OnReceiveData, request, first.Response.Url, BasicCredentials{userName, password}, scheme).Response;
+    return Perform(Options, OnReceiveData, *Connections, request, first.Response.Url, BasicCredentials{userName, password}, scheme).Response;
 }
 
 QByteArray THttpClient::Get(const QString& url, qint64 maxBytes, int deadlineMs)

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ConnectionPool;
 
 struct BasicCredentials {
     QString UserName;
@@ -71,4 +74,8 @@ public:
     QByteArray Get(const QString& url, qint64 maxBytes = DefaultMaxBodyBytes, int deadlineMs = 0);
     // Any request; an error status is returned, not thrown. Transport failures throw.
     HttpResponse Execute(const HttpRequest& request);
+
+private:
+    // Kept between requests (net/ConnectionPool.h); copies of a client share it.
+    std::shared_ptr<ConnectionPool> Connections;
 };

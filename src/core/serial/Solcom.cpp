@@ -66,6 +66,7 @@ bool modemLine(int fd, int line, bool raise)
 TSolcom::TSolcom(const QString& sysfsRoot, const QString& devRoot)
     : SysfsRoot(sysfsRoot)
     , DevRoot(devRoot)
+    , Search(sysfsRoot, devRoot)
 {
     GetSystemInfo();
 }
@@ -78,7 +79,7 @@ TSolcom::~TSolcom()
 
 QString TSolcom::SearchUSBSerialDevice()
 {
-    const std::vector<SerialPortEntry> adapters = ListDeviceAdapters(SysfsRoot, DevRoot);
+    const std::vector<SerialPortEntry>& adapters = Search.Adapters();
     if (adapters.empty())
         return {};
     ftdi = adapters.front().Kind() == AdapterKind::Ftdi;

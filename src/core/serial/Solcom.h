@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ThreadHolding.h"
+#include "serial/AdapterSearch.h"
 #include "serial/LowLatency.h"
 #include "serial/PortOpenError.h"
 
@@ -87,6 +88,8 @@ public:
 
     QString SysfsRoot;
     QString DevRoot;
+    // The adapter search under those two roots, walked again only when they changed.
+    AdapterSearch Search;
     // The owner's cancel flag (the device object's Cancelled); waits that could last end on it.
     const std::atomic<bool>* Cancel = nullptr;
     // Which thread holds the owner (the device object's record); debug builds check every search,

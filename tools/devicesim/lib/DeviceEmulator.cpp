@@ -466,6 +466,8 @@ void DeviceEmulator::receive(const uint8_t* bytes, size_t count, Clock::time_poi
         return;
     }
     for (size_t i = 0; i < count; ++i) {
+        if (!pelkorParser.InFrame() && !vigilnavParser.InFrame())
+            state.commandBegan = now;
         const std::optional<ReceivedCommand> command = options.family == Family::Pelkor
             ? pelkorParser.Feed(bytes[i], table)
             : vigilnavParser.Feed(bytes[i]);

@@ -45,6 +45,10 @@ public:
     uint32_t powerOnSpeed = 0;
     // Added to every answer: a device that answers slowly.
     std::chrono::milliseconds answerDelay{0};
+    // When the first byte of the command being answered arrived. A link model counts the
+    // command's time on the wire from here, as the bytes of a real command stream in while the
+    // rest is still on its way.
+    std::chrono::steady_clock::time_point commandBegan{};
     // Every command received, in order: the letter followed by its argument bytes.
     std::vector<std::vector<uint8_t>> received;
 

@@ -8,7 +8,8 @@
 // The flash commands of both families: Pelkor "*d" (program), "*e" (read), "*s" (block checksum);
 // Vigilnav "&E" (set address), "&F" (read next block), "&G" (program), "&H" (set block size).
 // Each applies the planned faults of FlashMemory and, with the link model on, holds its answer
-// for as long as the exchange takes on the modelled wire and in the adapter.
+// until the exchange would be over on the modelled wire and in the adapter, counted from the
+// arrival of the command's first byte.
 namespace devicesim {
 namespace {
 
@@ -35,17 +36,18 @@ size_t vigilnavRequestWire(const CommandArgs& args)
 }
 
 // A sleeping thread wakes a little late, and on a busy machine later still; the last stretch is
-// waited out on the processor so that answers leave when the modelled link would deliver them.
+// waited out on the processor, without giving it up (a yielding thread may not get it back for a
+// whole time slice), so that answers leave when the modelled link would deliver them.
 void waitUntil(Clock::time_point deadline)
 {
     constexpr auto Spin = std::chrono::microseconds(500);
     if (deadline - Clock::now() > Spin)
         std::this_thread::sleep_until(deadline - Spin);
-    while (Clock::now() < deadline)
-        std::this_thread::yield();
+    while (Clock::now() < deadline) {
+    }
 }
 
-void pace(DeviceState& state, FlashMemory& flash, Clock::time_point start, size_t requestWire, size_t answerWire, int pagePrograms)
+void pace(DeviceState& state, FlashMemory& flash, size_t requestWire, size_t answerWire, int pagePrograms)
 {
     LinkModel& link = flash.link;
     if (!link.enabled)
@@ -53,7 +55,9 @@ void pace(DeviceState& state, FlashMemory& flash, Clock::time_point start, size_
     const auto onWire = std::chrono::nanoseconds(int64_t(double(requestWire + answerWire) * 1e9 / link.bytesPerSecond));
     const auto modelled = onWire + link.turnaround + pagePrograms * link.pageProgram + AnswerHold(state, answerWire);
     link.modelled += modelled;
-    waitUntil(start + modelled);
+    const auto due = state.commandBegan + modelled;
+    waitUntil(due);
+    link.late += std::max(Clock::duration::zero(), Clock::now() - due);
 }
 
 uint8_t readByte(const FlashMemory& flash, uint32_t address)
@@ -108,7 +112,6 @@ uint32_t pelkorCount(const CommandArgs& header)
 const CommandRegistration pelkorProgram(
     Family::Pelkor, 'd', ArgLayout::HeaderThenTail(6, [](const CommandArgs& h) { return size_t(pelkorCount(h)); }),
     [](DeviceState& state, const CommandArgs& args) {
-        const auto start = Clock::now();
         FlashMemory& flash = Flash(state);
         const uint32_t address = args.Le24(0);
         const auto data = args.From(6);
@@ -123,20 +126,18 @@ const CommandRegistration pelkorProgram(
             state.errorFlags = flags;
             answer = Answer::Nak();
         }
-        pace(state, flash, start, pelkorRequestWire(args), answer.bytes.size(), 1);
+        pace(state, flash, pelkorRequestWire(args), answer.bytes.size(), 1);
         return answer;
     });
 
 const CommandRegistration pelkorRead(Family::Pelkor, 'e', ArgLayout::Fixed(6), [](DeviceState& state, const CommandArgs& args) {
-    const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     Answer answer = Answer::Ack(readBytes(flash, args.Le24(0), pelkorCount(args)));
-    pace(state, flash, start, pelkorRequestWire(args), answer.bytes.size(), 0);
+    pace(state, flash, pelkorRequestWire(args), answer.bytes.size(), 0);
     return answer;
 });
 
 const CommandRegistration pelkorChecksum(Family::Pelkor, 's', ArgLayout::Fixed(6), [](DeviceState& state, const CommandArgs& args) {
-    const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     const uint32_t address = args.Le24(0);
     uint8_t sum = 0xAA;
@@ -145,34 +146,31 @@ const CommandRegistration pelkorChecksum(Family::Pelkor, 's', ArgLayout::Fixed(6
     if (takeWrongChecksum(flash, address))
         sum = uint8_t(~sum);
     Answer answer = Answer::Ack({sum});
-    pace(state, flash, start, pelkorRequestWire(args), answer.bytes.size(), 0);
+    pace(state, flash, pelkorRequestWire(args), answer.bytes.size(), 0);
     return answer;
 });
 
 const CommandRegistration vigilnavSetAddress(Family::Vigilnav, 'E', ArgLayout::None(), [](DeviceState& state, const CommandArgs& args) {
-    const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     if (args.bytes.size() != 3)
         return Answer::Data({VigilnavRefused});
     flash.vigilnavAddress = args.Be24(0);
-    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(1), 0);
+    pace(state, flash, vigilnavRequestWire(args), vigilnavWire(1), 0);
     return Answer::Data({0});
 });
 
 const CommandRegistration vigilnavReadNext(Family::Vigilnav, 'F', ArgLayout::None(), [](DeviceState& state, const CommandArgs& args) {
-    const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     std::vector<uint8_t> data = readBytes(flash, flash.vigilnavAddress, VigilnavReadBlock);
     data.push_back(0);
     flash.vigilnavAddress += VigilnavReadBlock;
-    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(data.size()), 0);
+    pace(state, flash, vigilnavRequestWire(args), vigilnavWire(data.size()), 0);
     return Answer::Data(std::move(data));
 });
 
 // Behind the maker's interface the block written must have the size last set with "&H"; the
 // older units behind an FTDI adapter know no block size and take what they are given.
 const CommandRegistration vigilnavProgram(Family::Vigilnav, 'G', ArgLayout::None(), [](DeviceState& state, const CommandArgs& args) {
-    const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     const auto data = args.From(3);
     uint8_t status = 0;
@@ -185,19 +183,18 @@ const CommandRegistration vigilnavProgram(Family::Vigilnav, 'G', ArgLayout::None
     if (status == 0)
         writeBytes(flash, args.Be24(0), data);
     ++flash.programmedBlocks;
-    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(1), 1);
+    pace(state, flash, vigilnavRequestWire(args), vigilnavWire(1), 1);
     return Answer::Data({status});
 });
 
 const CommandRegistration vigilnavBlockSize(Family::Vigilnav, 'H', ArgLayout::None(), [](DeviceState& state, const CommandArgs& args) {
-    const auto start = Clock::now();
     FlashMemory& flash = Flash(state);
     if (state.adapter == AdapterKind::Ftdi)
         return Answer::None();
     if (args.bytes.size() != 2)
         return Answer::Data({VigilnavRefused});
     flash.vigilnavBlockSize = args.Be16(0);
-    pace(state, flash, start, vigilnavRequestWire(args), vigilnavWire(1), 0);
+    pace(state, flash, vigilnavRequestWire(args), vigilnavWire(1), 0);
     return Answer::Data({0});
 });
 

@@ -19,6 +19,9 @@ struct LinkModel {
     std::chrono::microseconds pageProgram{3000};
     // Time the flash commands took on the modelled link since it was last reset.
     std::chrono::nanoseconds modelled{0};
+    // How much later than the model the emulator's answers left since then: its own thread woke
+    // or ran late on a busy machine. That time is the emulator's, not the program's.
+    std::chrono::nanoseconds late{0};
 
     // USB full speed to the maker's interface; 250000 baud (10 bits a byte) over an FTDI adapter.
     static LinkModel MakersInterface();

@@ -113,6 +113,7 @@ struct VendorServer::Impl {
         call.Verb = QString::fromStdString(req.method);
         call.Method = call.Verb;
         call.AuthorizationSent = req.has_header("Authorization");
+        call.ClientPort = req.remote_port;
         for (const auto& [name, value] : req.headers) {
             const QString key = QString::fromStdString(name).toLower();
             if (key != QLatin1String("authorization"))
@@ -277,6 +278,9 @@ void VendorServer::Start()
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->Handle(req, res); };
     d->Https->Get(".*", handler).Post(".*", handler).Put(".*", handler).Patch(".*", handler).Delete(".*", handler).Options(".*", handler);
     d->Https->set_keep_alive_timeout(1);
+    // An answer goes out in pieces (head, then body); without this each one after the first
+    // waits for the client's delayed acknowledgement, some 40 ms, as no real server lets happen.
+    d->Https->set_tcp_nodelay(true);
     d->Https->set_payload_max_length(1 << 20);
     const int port = d->Https->bind_to_any_port("127.0.0.1");
     if (port <= 0)

@@ -54,6 +54,7 @@ struct RecordedCall {
     bool AuthorizationSent = false;
     QMap<QString, QString> Headers; // HTTP: names in lower case; Authorization is not kept
     int Status = 0;
+    int ClientPort = 0; // HTTP and REST: the client's end of the connection the request came on
 };
 
 // A misbehaviour the tests switch on for one path.
