@@ -6,6 +6,7 @@
 
 #include "FuzzBytes.h"
 
+#include "common/DeviceSerial.h"
 #include "firmware/FirmwareIdentity.h"
 #include "records/FirmwareList.h"
 #include "server/RestEnvelope.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const QJsonArray names = RestEnvelope::ToArray(RestEnvelope::Result(answer, QStringLiteral("ListPelkorFirmware")),
                                                        QStringLiteral("ListPelkorFirmware"));
-        const QString id = DeviceIdText(serial);
+        const QString id = DeviceSerial(serial).Hex();
         for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), MaxFirmwareEntries); ++i) {
             const QString name = names[i].toString();
             (void)name.contains(id);
