@@ -57,14 +57,16 @@ void TMainForm::CloseOnSignal()
 
 void TMainForm::DismissDialogs()
 {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            if (!dialog->isVisible())
-                break;
+    // Every dialog on screen is answered, not only the one Qt counts as modal: the positions
+    // dialog with its map view is not on Qt's modal list while it shows, and its work would
+    // otherwise wait for an answer nobody gives.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window == this)
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
-        } else if (!modal->close()) {
-            break;
-        }
+        else if (window->isModal())
+            window->close();
     }
 }
 

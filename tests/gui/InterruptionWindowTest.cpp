@@ -11,6 +11,8 @@
 #include "flash/DeviceBackup.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -159,6 +161,15 @@ void InterruptionWindowTest::aSignalClosesWithoutAskingAndAnswersNoDialog()
         GuiInteraction ask(form, form.Ini, &form);
         ask.AskYesNo(QStringLiteral("Första frågan?"), MessageKind::Warning, true);
         ask.AskYesNo(QStringLiteral("Andra frågan?"), MessageKind::Warning, true);
+        // A dialog Qt does not count as modal (as the positions dialog with its map view) is
+        // answered too.
+        form.UI([&] {
+            QDialog unlisted(&form);
+            QEventLoop waiting;
+            connect(&unlisted, &QDialog::finished, &waiting, &QEventLoop::quit);
+            unlisted.show();
+            waiting.exec();
+        });
         answered = true;
         sawCancel = device->Cancelled.load();
     }));
