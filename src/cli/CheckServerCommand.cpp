@@ -33,6 +33,8 @@ QString OutcomeName(StartupOutcome outcome)
         return QStringLiteral("noVersionKeys");
     case StartupOutcome::UpdateRequired:
         return QStringLiteral("updateRequired");
+    case StartupOutcome::Cancelled:
+        return QStringLiteral("cancelled");
     case StartupOutcome::Ended:
         break;
     }
@@ -78,7 +80,8 @@ QJsonObject FindingsJson(StartupOutcome outcome, const StartupFindings& found, c
 
 // The window's start-up checks without a window: the control files, the program's version
 // against the vendor's (exit 1 below the minimum), the notices, the firmware minimums and the
-// date of the newest database. Nothing is downloaded and no notice is dismissed.
+// date of the newest database. Nothing is downloaded and no notice is dismissed. Ctrl-C ends a
+// request under way at once, and the run with "Operationen avbruten av användaren" and exit 1.
 int checkServer(CliContext& context)
 {
     QStringList args = context.args;
@@ -108,6 +111,7 @@ int checkServer(CliContext& context)
     case StartupOutcome::ServerUnreachable:
     case StartupOutcome::UpdateRequired:
     case StartupOutcome::Ended:
+    case StartupOutcome::Cancelled:
         break;
     }
     return 1;

@@ -185,7 +185,7 @@ bool GuiInteraction::OfferNewVersion(bool required, const QString&, const NewVer
 {
     bool goOn = false;
     Ui.UI([&] {
-        TNewVersionForm form(required, download, Parent);
+        TNewVersionForm form(required, download, Ui, Parent);
         form.ShowAndWait();
         goOn = !form.Terminate && !required;
     });

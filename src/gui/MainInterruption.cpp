@@ -1,6 +1,7 @@
 // What the main window does when device work is interrupted: the question before a close, the
-// orderly close on a termination signal, the log kept after a failure, and the offer to write
-// back a flash start that an interrupted firmware installation left behind.
+// orderly close on a termination signal, the start-up checks cut short by either, the log kept
+// after a failure, and the offer to write back a flash start that an interrupted firmware
+// installation left behind.
 
 #include "MainUnit.h"
 
@@ -49,10 +50,22 @@ void TMainForm::CloseOnSignal()
         ab->Cancelled = true;
         closeCancelledWork = true;
     }
+    CancelStartupChecks();
     connect(&dialogDismisser, &QTimer::timeout, this, &TMainForm::DismissDialogs);
     dialogDismisser.start(DismissIntervalMs);
     DismissDialogs();
     close();
+}
+
+void TMainForm::CancelStartupChecks()
+{
+    if (!ab || !StartupThread.joinable())
+        return;
+    // The program ends without what the checks were to find out, as when the server is out of
+    // reach.
+    ab->Cancelled = true;
+    closeCancelledWork = true;
+    DismissDialogs();
 }
 
 void TMainForm::DismissDialogs()

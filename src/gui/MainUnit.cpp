@@ -562,6 +562,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The start-up checks need not run to their end: their request is cut short, their dialogs
+    // answered, and the close comes back once their thread has ended.
+    CancelStartupChecks();
     // A dialog of the start-up checks, of a flow on this thread or of the connection step is open
     // below this event: the close comes back once that work is over.
     if (uiWorkDepth > 0 || (ConnectionThread && ConnectionThread->InHandOver())) {
@@ -583,8 +586,14 @@ void TMainForm::ShutDown()
     if (!ab)
         return;
     closing = true;
-    // Start-up checks still under way (a window released without a close) are let finish: they
-    // use the device object and may be showing a dialog.
+    {
+        const std::lock_guard guard(Lock);
+        GoTimer2 = false;
+        Timer2.stop();
+    }
+    // Start-up checks still under way (a window released without a close) are cancelled and let
+    // end: they use the device object.
+    CancelStartupChecks();
     while (StartupThread.joinable())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     try {

@@ -82,7 +82,7 @@ public:
     bool Terminated() const { return terminated; }
     // The program's exit status as far as the window decides it: 1 when the start-up checks ended
     // it for a failure (the server out of reach, this version below the minimum) or when closing
-    // it cancelled device work, else 0.
+    // it cancelled device work or the start-up checks, else 0.
     int ExitStatus() const { return closeCancelledWork ? 1 : exitStatus; }
 
     // The device watcher. Start replaces the previous one; Stop waits for it to end and may be
@@ -95,7 +95,7 @@ public:
     // question: device work is cancelled and recovered, and open dialogs are dismissed so that
     // nothing waits for an answer nobody will give.
     void CloseOnSignal();
-    // Whether closing the window cancelled device work.
+    // Whether closing the window cancelled device work or the start-up checks.
     bool CloseCancelledWork() const { return closeCancelledWork; }
 
     // ConnectionWindow: the watcher's view of the window.
@@ -159,6 +159,9 @@ private:
     // ---- Interruption (MainInterruption.cpp) ----
     // The question before a close that would cancel device work (default No); true to close.
     bool CloseConfirmed();
+    // While the start-up checks run: cancels their request under way and answers their dialogs,
+    // so their thread ends at once; the program's exit status is then 1.
+    void CancelStartupChecks();
     // Rejects the modal dialogs open now; while a close on a signal goes on, those that open later
     // too.
     void DismissDialogs();

@@ -2,11 +2,19 @@
 
 #include "ValueProgressBar.h"
 
+#include "seams/ReportSink.h"
+
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 
-TNewVersionForm::TNewVersionForm(bool required, NewVersionDownload download, QWidget* parent)
+namespace {
+
+constexpr int ProgressPollMs = 100;
+
+} // namespace
+
+TNewVersionForm::TNewVersionForm(bool required, NewVersionDownload download, ReportSink& sink, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , Label1(new QLabel(QStringLiteral("En ny programversion finns tillgänglig"), this))
     , Button1(new QPushButton(QStringLiteral("Ladda hem ny version"), this))
@@ -14,6 +22,7 @@ TNewVersionForm::TNewVersionForm(bool required, NewVersionDownload download, QWi
     , Button3(new QPushButton(QStringLiteral("Avsluta"), this))
     , ProgressBar1(new TValueProgressBar(this))
     , Download(std::move(download))
+    , Sink(sink)
 {
     setWindowTitle(QStringLiteral("Ny version tillgänglig"));
     setFixedSize(278, 195);
@@ -28,6 +37,7 @@ TNewVersionForm::TNewVersionForm(bool required, NewVersionDownload download, QWi
     connect(Button1, &QPushButton::clicked, this, &TNewVersionForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TNewVersionForm::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TNewVersionForm::Button3Click);
+    connect(&ProgressPoll, &QTimer::timeout, this, &TNewVersionForm::ShowReceived);
     Button1->setDefault(true);
     Button1->setFocus();
 }
@@ -49,15 +59,39 @@ void TNewVersionForm::Button1Click()
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     Button3->setEnabled(false);
-    if (Download) {
-        Download([this](qint64 done, qint64 total) {
-            ProgressBar1->SetMax(static_cast<double>(total));
-            ProgressBar1->SetValue(static_cast<double>(done));
-            // The download holds this thread; the bar is drawn at once rather than at its end.
-            ProgressBar1->repaint();
-        });
+    if (!Download) {
+        close();
+        return;
     }
-    close();
+    Downloading = true;
+    ProgressPoll.start(ProgressPollMs);
+    // The work holds its own copies: it may outlive this window by the moment the end is posted.
+    Sink.HandBack(
+        this,
+        [download = Download, received = Progress] {
+            download([received](qint64 done, qint64 total) {
+                received->Done = done;
+                received->Total = total;
+            });
+        },
+        [this] {
+            Downloading = false;
+            ProgressPoll.stop();
+            ShowReceived();
+            close();
+        });
+}
+
+void TNewVersionForm::ShowReceived()
+{
+    ProgressBar1->SetMax(static_cast<double>(Progress->Total.load()));
+    ProgressBar1->SetValue(static_cast<double>(Progress->Done.load()));
+}
+
+void TNewVersionForm::reject()
+{
+    if (!Downloading)
+        QDialog::reject();
 }
 
 void TNewVersionForm::Button2Click()

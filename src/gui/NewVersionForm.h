@@ -3,9 +3,14 @@
 #include "seams/Interaction.h"
 
 #include <QDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 class QLabel;
 class QPushButton;
+class ReportSink;
 class TValueProgressBar;
 
 // "Ny version tillgänglig": offers the newer program found at start. "Ladda hem ny version"
@@ -14,7 +19,9 @@ class TValueProgressBar;
 class TNewVersionForm : public QDialog {
     Q_OBJECT
 public:
-    TNewVersionForm(bool required, NewVersionDownload download, QWidget* parent = nullptr);
+    // The download runs on the thread of the start-up checks, handed back through sink, so this
+    // window keeps drawing and a close of the program can cut the download short.
+    TNewVersionForm(bool required, NewVersionDownload download, ReportSink& sink, QWidget* parent = nullptr);
 
     // Whether the program ends when the window closes.
     bool Terminate = true;
@@ -29,10 +36,25 @@ public:
     // keeping the program's events served meanwhile.
     void ShowAndWait();
 
+    // Not while the download runs: the window closes once it has ended (a close of the program
+    // cancels it).
+    void reject() override;
+
 private:
+    // What the download has received so far, written by the thread that downloads.
+    struct Received {
+        std::atomic<qint64> Done{0};
+        std::atomic<qint64> Total{0};
+    };
+
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void ShowReceived();
 
     NewVersionDownload Download;
+    ReportSink& Sink;
+    bool Downloading = false;
+    std::shared_ptr<Received> Progress = std::make_shared<Received>();
+    QTimer ProgressPoll;
 };

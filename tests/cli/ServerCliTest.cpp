@@ -1,3 +1,4 @@
+#include "PlainHttpServer.h"
 #include "VendorFixture.h"
 
 #include "DeviceEmulator.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -157,6 +160,51 @@ TEST_F(ServerCli, CheckServerFailuresAreClear)
     result = Run({QStringLiteral("check-server")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("MIN_MAC_VER"))) << result.err.toStdString();
+}
+
+// Ctrl-C while the checks wait on a server that took the request and sends a byte now and then
+// (never stalling, so only the 60 s deadline would end it): the run ends at once, saying it was
+// interrupted rather than blaming the server, with exit 1.
+TEST_F(ServerCli, CtrlCEndsCheckServerAtOnceWhileTheServerTrickles)
+{
+    PlainHttpServer trickling(&PlainHttpServer::Trickle);
+    const QString installation = dir.filePath(QStringLiteral("långsam.ini"));
+    QFile file(installation);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QStringLiteral("[Server]\nWebServer=%1\nRequestDeadline=60\n").arg(trickling.Url(QString())).toUtf8());
+    file.close();
+    const QString interrupted = QStringLiteral("Operationen avbruten av användaren");
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        QProcess cli;
+        QStringList arguments{QStringLiteral("--installation"), installation, QStringLiteral("--settings"), Settings(),
+                              QStringLiteral("check-server")};
+        if (json)
+            arguments << QStringLiteral("--json");
+        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH), arguments);
+        ASSERT_TRUE(cli.waitForStarted());
+        ASSERT_TRUE(trickling.WaitForRequests(json ? 2 : 1, 30000));
+
+        ::kill(pid_t(cli.processId()), SIGINT);
+        const bool ended = cli.waitForFinished(10000);
+        if (!ended) {
+            cli.kill();
+            cli.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "still waiting on the server 10 s after Ctrl-C";
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 1);
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_FALSE((out + err).contains(QStringLiteral("kunde inte ansluta"))) << err.toStdString();
+        if (json) {
+            EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).object()[u"outcome"].toString(), QStringLiteral("cancelled"));
+            EXPECT_EQ(err.trimmed(), interrupted);
+        } else {
+            EXPECT_EQ(out.trimmed(), interrupted);
+        }
+    }
 }
 
 TEST_F(ServerCli, IdentifyLeavesExactlyOneUsageRecordAndRemembersTheDevice)

@@ -1,5 +1,6 @@
 #include "ScriptedInteraction.h"
 
+#include "QtPrinters.h"
 #include "RecordingSink.h"
 #include "VendorFixture.h"
 
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -63,6 +66,8 @@ protected:
         installation.UpdateHost = updateHost;
         device.emplace(installation);
         GiveVendorClients(*device);
+        if (beforeRun)
+            beforeRun(*device);
         ask = ScriptedInteraction{};
         ask.continueOldVersion = continueOldVersion;
         ask.downloadNewVersion = downloadNewVersion;
@@ -83,6 +88,7 @@ protected:
     bool downloadNewVersion = false;
     QStringList dismiss;
     QString updateHost;
+    std::function<void(TVigilPelkor&)> beforeRun;
 };
 
 TEST_F(StartupChecksTest, VersionMatrixAgainstTheProgramsOwn6_21)
@@ -180,6 +186,54 @@ TEST_F(StartupChecksTest, NoticesInFileOrderEachInItsOwnKindAndDismissalRemember
     EXPECT_EQ(ask.asked, (QStringList{QStringLiteral("meddelande VIKTIGT.TXT: webb"), QStringLiteral("meddelande nyheter.htm: webb")}));
     EXPECT_FALSE(settings->ShowNotice(QStringLiteral("info.txt")));
     EXPECT_TRUE(settings->ShowNotice(QStringLiteral("nyheter.htm")));
+}
+
+// Closing the window or Ctrl-C while a request of the checks waits on a server that does not
+// answer: the request ends at once, wherever the checks are, and nothing more is asked, shown,
+// downloaded or saved.
+TEST_F(StartupChecksTest, ACancellationEndsTheWaitingRequestAndTheChecksWhereverTheyAre)
+{
+    const QString installer = vendor.Url(QStringLiteral("ny.deb"));
+    vendor.Serve(QStringLiteral("ny.deb"), "installationsfil");
+    vendor.Serve(QStringLiteral("info.txt"), "V\xe4lkommen\r\n");
+    vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616"),
+                                                           {QStringLiteral("info.txt")}, installer));
+    const QString offered = QStringLiteral("ny version: ") + installer;
+    const QString notice = QStringLiteral("meddelande info.txt: text");
+    const struct {
+        QString stalled;
+        bool download;
+        QStringList asked;
+    } cases[] = {
+        {QStringLiteral("/pelkor.txt"), false, {}},
+        {QStringLiteral("/ny.deb"), true, {offered}},
+        {QStringLiteral("/info.txt"), false, {offered}},
+        {QStringLiteral("/logger.txt"), false, {offered, notice}},
+        {QStringLiteral("/api/Server.dll/datasnap/rest/TServerMethods1/DatabaseDate"), false, {offered, notice}},
+    };
+    continueOldVersion = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stalled.toStdString());
+        vendor.Server().ClearFaults();
+        vendor.Server().SetFault(c.stalled, vendorsim::Fault{vendorsim::Fault::Stall, 200, {}});
+        downloadNewVersion = c.download;
+        std::thread canceller;
+        beforeRun = [&](TVigilPelkor& d) {
+            canceller = std::thread([&server = vendor.Server(), &cancelled = d.Cancelled] {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (server.StalledRequests() == 0 && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                cancelled = true;
+            });
+        };
+        const StartupOutcome outcome = Run();
+        canceller.join();
+        EXPECT_EQ(outcome, StartupOutcome::Cancelled);
+        EXPECT_EQ(ask.asked, c.asked) << "no message about the server";
+        EXPECT_EQ(log.lines, QStringList{QStringLiteral("Operationen avbruten av användaren")});
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(QDir(place.DownloadsFolder).isEmpty()) << "no installer, not even a part of one";
+    }
 }
 
 QString Sha256(const QByteArray& bytes)

@@ -2,8 +2,10 @@
 #include "MainUnit.h"
 #include "NewVersionForm.h"
 #include "NewsForm.h"
+#include "SignalsClose.h"
 
 #include "EmulatorFixture.h"
+#include "PlainHttpServer.h"
 #include "VendorFixture.h"
 
 #include "common/LocaleFormat.h"
@@ -11,6 +13,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -23,17 +28,24 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int Generous = 30000;
+// How long a close during the start-up checks may take at most: far below the request deadline
+// the tests set, so only a close that waits for the server goes over it.
+constexpr int CloseBound = 10000;
+constexpr int LongDeadlineSeconds = 60;
 
-QByteArray ControlFile(const QString& minimum, const QString& current, const QStringList& messages = {})
+QByteArray ControlFile(const QString& minimum, const QString& current, const QStringList& messages = {},
+                       const QString& installer = QStringLiteral("https://127.0.0.1:1/ny.pkg"))
 {
-    QString text = QStringLiteral("MIN_MAC_VER %1\r\nCURRENT_MAC_VER %2\r\nLATEST_MAC64_SOFT https://127.0.0.1:1/ny.pkg\r\n")
-                       .arg(minimum, current);
+    QString text = QStringLiteral("MIN_MAC_VER %1\r\nCURRENT_MAC_VER %2\r\nLATEST_MAC64_SOFT %3\r\n")
+                       .arg(minimum, current, installer);
     for (const QString& name : messages)
         text += QStringLiteral("MESSAGE %1\r\n").arg(name);
     return text.toLatin1();
@@ -112,6 +124,9 @@ private slots:
     void startsWithoutADeviceThenFindsRemembersAndLosesIt();
     void serverDownShowsTheMessageAndEndsTheProgram();
     void theWindowKeepsAnsweringWhileTheServerTakesItsTime();
+    void closingDuringTheChecksEndsTheirRequestAtOnce_data();
+    void closingDuringTheChecksEndsTheirRequestAtOnce();
+    void closingWhileTheNewVersionDownloadsEndsItAtOnce();
     void newVersionWindowGoesOnOnlyWhenAllowed();
     void noticesShowInTheirKindAndADismissedOneStaysAway();
     void stoppingTheWatcherWhileItWaitsForTheWindowDoesNotHang();
@@ -141,6 +156,7 @@ void StartupWindowTest::init()
 
 void StartupWindowTest::cleanup()
 {
+    qunsetenv("XDG_CONFIG_HOME");
     vendor.reset();
     home.reset();
 }
@@ -218,6 +234,90 @@ void StartupWindowTest::theWindowKeepsAnsweringWhileTheServerTakesItsTime()
     vendor->Server().Stop();
     QTRY_VERIFY_WITH_TIMEOUT(form->Terminated(), Generous);
     QCOMPARE(dialogs.shown.size(), 1);
+}
+
+void StartupWindowTest::closingDuringTheChecksEndsTheirRequestAtOnce_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("stängt av ägaren") << 0;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// A server that took the request and sends a byte now and then never stalls: only its deadline
+// would end the request. Closing the window, or a termination signal, ends it at once instead.
+void StartupWindowTest::closingDuringTheChecksEndsTheirRequestAtOnce()
+{
+    QFETCH(int, signal);
+    PlainHttpServer trickling(&PlainHttpServer::Trickle);
+    InstallationSettings installation = vendor->Installation();
+    installation.WebServer = trickling.Url(QString());
+    installation.RequestDeadlineSeconds = LongDeadlineSeconds;
+    DialogAnswerer dialogs(ClickOk);
+    auto form = Window(installation);
+    std::optional<SignalsClose> terminations;
+    if (signal != 0)
+        terminations.emplace([&form] { form->CloseOnSignal(); });
+    QTRY_COMPARE_WITH_TIMEOUT(trickling.Requests().size(), 1, Generous);
+
+    QElapsedTimer clock;
+    clock.start();
+    if (signal != 0)
+        QCOMPARE(::raise(signal), 0);
+    else
+        form->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->ab, CloseBound);
+    QVERIFY2(clock.elapsed() < CloseBound, "the close waited for the server");
+    QVERIFY(!form->isVisible());
+    QVERIFY(dialogs.shown.isEmpty()); // no word about a server out of reach
+    QVERIFY(form->Watcher() == nullptr);
+    QCOMPARE(form->ExitStatus(), 1);
+}
+
+// The new version's download runs beside the window, which keeps drawing; a close ends the
+// download at once and leaves no part of the file behind.
+void StartupWindowTest::closingWhileTheNewVersionDownloadsEndsItAtOnce()
+{
+    const QString downloads = home->filePath(QStringLiteral("Hämtningar"));
+    QVERIFY(QDir().mkpath(downloads));
+    QFile dirs(home->filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_DOWNLOAD_DIR=\"%1\"\n").arg(downloads).toUtf8());
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", home->path().toLocal8Bit());
+    vendor->Serve(QStringLiteral("ny.deb"), "installationsfil");
+    vendor->Server().SetFault(QStringLiteral("/ny.deb"), vendorsim::Fault{vendorsim::Fault::Stall, 200, {}});
+    vendor->Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0616"), {},
+                                                            vendor->Url(QStringLiteral("ny.deb"))));
+    InstallationSettings installation = vendor->Installation();
+    installation.ArchiveDeadlineSeconds = LongDeadlineSeconds;
+    // The new-version window runs an event loop of its own: the close comes from a timer inside it,
+    // once the download is waiting on the server.
+    std::unique_ptr<TMainForm> form;
+    QElapsedTimer sinceDownload;
+    DialogAnswerer dialogs([&sinceDownload](QWidget* window) {
+        if (auto* offer = qobject_cast<TNewVersionForm*>(window)) {
+            sinceDownload.start();
+            offer->Button1->click();
+        } else {
+            ClickOk(window);
+        }
+    });
+    bool closed = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (!closed && vendor->Server().StalledRequests() == 1) {
+            closed = true;
+            form->close();
+        }
+    });
+    closer.start(10);
+    form = Window(installation);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, Generous);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->ab, CloseBound);
+    QVERIFY2(sinceDownload.elapsed() < CloseBound, "the window waited for the download");
+    QCOMPARE(dialogs.shown.join(QLatin1Char('|')), QStringLiteral("ny version"));
+    QCOMPARE(form->ExitStatus(), 1);
+    QVERIFY(QDir(downloads).isEmpty());
 }
 
 void StartupWindowTest::newVersionWindowGoesOnOnlyWhenAllowed()

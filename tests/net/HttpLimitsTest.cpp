@@ -1,101 +1,17 @@
 // The edges of the HTTP client: how much it takes, how it names itself, and what it says when a
 // server wants a login over an unencrypted connection.
 
+#include "PlainHttpServer.h"
 #include "VendorFixture.h"
 #include "net/HttpClient.h"
 #include "net/NetErrors.h"
 
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
-#include <mutex>
 #include <thread>
-
-namespace {
-
-// A plain-HTTP server on loopback that answers every request with what `respond` writes to the
-// connection, and keeps the request heads it received.
-class PlainHttpServer {
-public:
-    using Respond = std::function<void(int connection)>;
-
-    explicit PlainHttpServer(Respond respond)
-        : FRespond(std::move(respond))
-    {
-        FListen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof addr;
-        bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &length);
-        FPort = ntohs(addr.sin_port);
-        listen(FListen, 4);
-        FThread = std::thread([this] { Serve(); });
-    }
-    ~PlainHttpServer()
-    {
-        FStop = true;
-        shutdown(FListen, SHUT_RDWR);
-        close(FListen);
-        FThread.join();
-    }
-
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(FPort).arg(path); }
-    QList<QByteArray> Requests() const
-    {
-        std::lock_guard lock(FMutex);
-        return FRequests;
-    }
-
-    // Sends all of bytes; false once the client has gone.
-    static bool Send(int connection, const QByteArray& bytes)
-    {
-        return send(connection, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-    }
-
-private:
-    void Serve()
-    {
-        while (!FStop) {
-            const int connection = accept(FListen, nullptr, nullptr);
-            if (connection < 0)
-                return;
-            QByteArray head;
-            char buffer[4096];
-            while (!head.contains("\r\n\r\n")) {
-                const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                head.append(buffer, n);
-            }
-            {
-                std::lock_guard lock(FMutex);
-                FRequests.append(head);
-            }
-            FRespond(connection);
-            close(connection);
-        }
-    }
-
-    Respond FRespond;
-    int FListen = -1;
-    quint16 FPort = 0;
-    std::atomic<bool> FStop{false};
-    mutable std::mutex FMutex;
-    QList<QByteArray> FRequests;
-    std::thread FThread;
-};
-
-} // namespace
 
 TEST(HttpLimits, ABodyLargerThanTheCallerCanUseIsRefusedWhetherAnnouncedOrNot)
 {

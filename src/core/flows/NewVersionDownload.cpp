@@ -1,6 +1,7 @@
 #include "flows/NewVersionDownload.h"
 
 #include "net/HttpClient.h"
+#include "net/NetErrors.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -122,6 +124,8 @@ void DownloadNewVersion(THttpClient& http, const NewVersionSource& source, const
     try {
         const ProgressForOneDownload shown(http, progress);
         contents = http.Get(source.Address, LargestInstaller, http.Options.ArchiveDeadlineMs);
+    } catch (const ETransferCancelled&) {
+        return;
     } catch (const std::exception& e) {
         fail(cannotFetch + QStringLiteral(": ") + QString::fromStdString(e.what()));
         return;
@@ -131,14 +135,13 @@ void DownloadNewVersion(THttpClient& http, const NewVersionSource& source, const
         fail(cannotFetch + QStringLiteral(": filen stämmer inte med kontrollsumman i styrfilen"));
         return;
     }
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.flush()) {
-        file.close();
-        QFile::remove(target);
+    // Written beside the target and renamed over it, so an end at any moment leaves the whole
+    // file or none: a cut installer must never be taken for the new version.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
         fail(QStringLiteral("Kunde ej spara uppdateringsfilen: %1").arg(target));
         return;
     }
-    file.close();
     if (!place.Open || !place.Open(target))
         ask.ShowMessage(QStringLiteral("Den nya versionen är sparad i %1; öppna den därifrån.").arg(target),
                         MessageKind::Information);

@@ -33,8 +33,9 @@ inline constexpr qint64 LargestInstaller = qint64{512} * 1024 * 1024;
 // Fetches the installation file into the downloads folder (replacing an old copy) and hands it to
 // the opener. Only an https address on one of the source's hosts, naming a package or archive the
 // desktop installs, is fetched, and only a file matching the checksum (when one is given) is
-// kept. Every failure is shown as a message and logged with its reason; the program ends
-// afterwards whatever happened, so nothing is returned.
+// kept, and only whole: it is written under a temporary name and renamed. Every failure is shown as
+// a message and logged with its reason, except a cancelled download, which whoever cancelled it
+// reports; the program ends afterwards whatever happened, so nothing is returned.
 void DownloadNewVersion(THttpClient& http, const NewVersionSource& source, const NewVersionPlace& place,
                         Interaction& ask, ReportSink& log, const std::function<void(qint64, qint64)>& progress);
 

@@ -4,6 +4,7 @@
 #include "app/UserSettings.h"
 #include "database/ControlFiles.h"
 #include "device/VigilnavPelkor.h"
+#include "flows/DeviceFrame.h"
 #include "net/HttpClient.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
@@ -72,10 +73,8 @@ StartupChecks::StartupChecks(TVigilPelkor& ab, ReportSink& log, Interaction& ask
 
 StartupOutcome StartupChecks::Run()
 {
-    if (!Device.LoadPelkorTxt()) {
-        Ask.ShowMessage(ServerMessage, MessageKind::Error);
-        return StartupOutcome::ServerUnreachable;
-    }
+    if (!Device.LoadPelkorTxt())
+        return ServerFailed();
     const std::optional<ProgramVersionCheck> version = CheckProgramVersion(Device, ProgramMajor, ProgramMinor);
     Found.Version = version;
     if (!version)
@@ -85,22 +84,38 @@ StartupOutcome StartupChecks::Run()
             return ended;
     }
     ShowNotices();
+    if (Device.Cancelled)
+        return EndCancelled();
     Log.SetBar(0, 100);
-    if (!Device.LoadLoggerIni()) {
-        Ask.ShowMessage(ServerMessage, MessageKind::Error);
-        return StartupOutcome::ServerUnreachable;
-    }
+    if (!Device.LoadLoggerIni())
+        return ServerFailed();
     try {
         Found.NewestDatabase = Device.DatabaseDate();
         Log.Log(QStringLiteral("Databasen för fartkameror är senast uppdaterad: ")
                 + FormatShortDate(Found.NewestDatabase.date()));
     } catch (const std::exception&) {
+        if (Device.Cancelled)
+            return EndCancelled();
         // Without the date the program works all the same; the device watcher must still start.
         Log.Log(QStringLiteral("Datumet för den senaste databasen kunde inte hämtas från servern"));
     }
     // The second control file's download moved the bar; the window opens with it empty.
     Log.SetBar(0, 100);
     return StartupOutcome::Ready;
+}
+
+StartupOutcome StartupChecks::ServerFailed()
+{
+    if (Device.Cancelled)
+        return EndCancelled();
+    Ask.ShowMessage(ServerMessage, MessageKind::Error);
+    return StartupOutcome::ServerUnreachable;
+}
+
+StartupOutcome StartupChecks::EndCancelled()
+{
+    EndInterrupted(Device, Log);
+    return StartupOutcome::Cancelled;
 }
 
 StartupOutcome StartupChecks::OfferNewVersion(const ProgramVersionCheck& version)
@@ -112,6 +127,9 @@ StartupOutcome StartupChecks::OfferNewVersion(const ProgramVersionCheck& version
             DownloadNewVersion(*Device.Http, source, Place, Ask, Log, progress);
     };
     const bool goOn = Ask.OfferNewVersion(version.UpdateRequired, version.InstallerAddress, download);
+    // A close meanwhile dismissed the window, or cut its download short: the program ends as closed.
+    if (Device.Cancelled)
+        return EndCancelled();
     if (version.UpdateRequired)
         return StartupOutcome::UpdateRequired;
     return goOn ? StartupOutcome::Ready : StartupOutcome::Ended;
@@ -121,7 +139,7 @@ void StartupChecks::ShowNotices()
 {
     int line = 0;
     QString name;
-    while (Device.FindInPelkorTxt(QStringLiteral("MESSAGE"), line, name)) {
+    while (!Device.Cancelled && Device.FindInPelkorTxt(QStringLiteral("MESSAGE"), line, name)) {
         if (!Settings.ShowNotice(name) || Device.Http == nullptr)
             continue;
         ServerNotice notice;

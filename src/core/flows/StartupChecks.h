@@ -35,6 +35,8 @@ enum class StartupOutcome {
     NoVersionKeys,     // the control file names no minimum or current version
     UpdateRequired,    // this version is below the minimum
     Ended,             // the user ended the program from the new-version window, or downloaded
+    Cancelled,         // the window closed or an interrupt came while the checks ran: nothing more
+                       // was asked, shown or saved
 };
 
 // What the checks learned from the server, for a front end that reports it as data.
@@ -45,7 +47,8 @@ struct StartupFindings {
 
 // The checks against the vendor's server at start, once per run: the control file, the program's
 // version (offering the new one), the server notices not yet dismissed, the second control file
-// and the date of the newest camera database in the log. Dialogs go through ask.
+// and the date of the newest camera database in the log. Dialogs go through ask. The device's
+// Cancelled ends a request under way at once and the checks with it.
 class StartupChecks {
 public:
     StartupChecks(TVigilPelkor& ab, ReportSink& log, Interaction& ask, UserSettings& settings, NewVersionPlace place);
@@ -54,6 +57,10 @@ public:
     const StartupFindings& Findings() const { return Found; }
 
 private:
+    // A control file that could not be fetched: the server's message, unless the checks were
+    // cancelled, which is why the request failed.
+    StartupOutcome ServerFailed();
+    StartupOutcome EndCancelled();
     StartupOutcome OfferNewVersion(const ProgramVersionCheck& version);
     void ShowNotices();
 

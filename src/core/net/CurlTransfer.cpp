@@ -9,6 +9,9 @@
 
 namespace {
 
+// The longest wait for a socket to get busy before the cancel flag is looked at again.
+constexpr int CancelCheckMs = 50;
+
 void EnsureCurlReady()
 {
     static std::once_flag once;
@@ -34,6 +37,11 @@ CurlTransfer::CurlTransfer(const NetOptions& options, qint64 progressIntervalMs,
     FHandle = curl_easy_init();
     if (FHandle == nullptr)
         throw std::bad_alloc();
+    FMulti = curl_multi_init();
+    if (FMulti == nullptr) {
+        curl_easy_cleanup(FHandle);
+        throw std::bad_alloc();
+    }
     curl_easy_setopt(FHandle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, FErrorText);
     curl_easy_setopt(FHandle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -53,6 +61,7 @@ CurlTransfer::CurlTransfer(const NetOptions& options, qint64 progressIntervalMs,
 CurlTransfer::~CurlTransfer()
 {
     curl_easy_cleanup(FHandle);
+    curl_multi_cleanup(FMulti);
 }
 
 void CurlTransfer::SetSizeLimit(qint64 bytes)
@@ -71,7 +80,7 @@ bool CurlTransfer::WithinSizeLimit(qint64 total)
 int CurlTransfer::OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
 {
     auto* t = static_cast<CurlTransfer*>(self);
-    if (t->FOptions.CancelFlag != nullptr && t->FOptions.CancelFlag->load()) {
+    if (t->CancelAsked()) {
         t->FCancelled = true;
         return 1;
     }
@@ -109,9 +118,47 @@ void CurlTransfer::Perform(const QString& url)
     FErrorText[0] = '\0';
     FSinceMovement.start();
     FSinceStart.start();
-    const CURLcode code = curl_easy_perform(FHandle);
+    const CURLcode code = RunToEnd();
     if (code != CURLE_OK)
         ThrowFailure(code, url);
+}
+
+bool CurlTransfer::CancelAsked() const
+{
+    return FOptions.CancelFlag != nullptr && FOptions.CancelFlag->load();
+}
+
+CURLcode CurlTransfer::RunToEnd()
+{
+    if (curl_multi_add_handle(FMulti, FHandle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(FMulti, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            const CURLMsg* message = curl_multi_info_read(FMulti, &left);
+            result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result : CURLE_FAILED_INIT;
+            break;
+        }
+        if (CancelAsked()) {
+            FCancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(FMulti, nullptr, 0, CancelCheckMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    // A transfer taken out before its end has its connection closed; a finished one leaves it
+    // for the next request.
+    curl_multi_remove_handle(FMulti, FHandle);
+    return result;
 }
 
 void CurlTransfer::ThrowFailure(CURLcode code, const QString& url) const

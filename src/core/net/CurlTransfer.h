@@ -11,6 +11,11 @@
 // One libcurl handle with what every transfer shares: TLS 1.2 or newer with verification always
 // on, the connect time-out, stall and cancel detection, throttled progress, and the mapping of
 // failures onto the ENetError types. Used by the HTTP and the FTP client only.
+//
+// The handle runs in a multi handle of its own, kept from transfer to transfer (as the FTP
+// session's connection must be), so that the wait for a server that says nothing can be looked
+// in on: libcurl alone would call back only about once a second then, and a cancellation would
+// wait that long.
 class CurlTransfer {
 public:
     // The transfer ends with ETransferTooSlow once deadlineMs have passed since Perform began.
@@ -34,10 +39,14 @@ public:
     void Perform(const QString& url);
 
 private:
+    // Drives the transfer to its end, or to a cancellation seen between waits.
+    CURLcode RunToEnd();
+    bool CancelAsked() const;
     static int OnTransferInfo(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
     [[noreturn]] void ThrowFailure(CURLcode code, const QString& url) const;
 
     CURL* FHandle;
+    CURLM* FMulti;
     NetOptions FOptions;
     ProgressEvent FProgress;
     ProgressThrottle FThrottle;

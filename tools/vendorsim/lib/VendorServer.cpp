@@ -96,9 +96,12 @@ struct VendorServer::Impl {
     RestData Rest;
     QMap<QString, Fault> Faults;
 
-    std::mutex StallMutex;
+    mutable std::mutex StallMutex;
     std::condition_variable StallWake;
     bool Stopping = false;
+    // Moved on by ClearFaults, which lets the requests held so far go.
+    int StallRound = 0;
+    int Stalled = 0;
 
     QString DataFolder() const { return Options.Folder + QStringLiteral("/www"); }
     QStringList RestPrefix() const
@@ -169,7 +172,11 @@ struct VendorServer::Impl {
         }
         case Fault::Stall: {
             std::unique_lock lock(StallMutex);
-            StallWake.wait_for(lock, LongestStall, [this] { return Stopping; });
+            ++Stalled;
+            const int round = StallRound;
+            StallWake.wait_for(lock, LongestStall, [this, round] { return Stopping || StallRound != round; });
+            --Stalled;
+            StallWake.notify_all();
             res.status = 503;
             break;
         }
@@ -409,8 +416,21 @@ void VendorServer::SetFault(const QString& path, const Fault& fault)
 
 void VendorServer::ClearFaults()
 {
-    std::lock_guard lock(d->Mutex);
-    d->Faults.clear();
+    {
+        std::lock_guard lock(d->Mutex);
+        d->Faults.clear();
+    }
+    std::unique_lock lock(d->StallMutex);
+    ++d->StallRound;
+    d->StallWake.notify_all();
+    // Once this returns, StalledRequests counts only requests stalled from now on.
+    d->StallWake.wait(lock, [this] { return d->Stalled == 0; });
+}
+
+int VendorServer::StalledRequests() const
+{
+    std::lock_guard lock(d->StallMutex);
+    return d->Stalled;
 }
 
 QList<RecordedCall> VendorServer::Calls() const

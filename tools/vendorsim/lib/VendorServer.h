@@ -55,7 +55,11 @@ public:
     // Misbehaves on one decoded request path, e.g. "/pelkor.txt" or
     // "/api/Server.dll/datasnap/rest/TServerMethods1/DatabaseDate".
     void SetFault(const QString& path, const Fault& fault);
+    // Also answers, with 503, the requests a Stall holds, and returns once they have been let go.
     void ClearFaults();
+    // How many requests a Stall fault holds unanswered right now (a stalled request is recorded
+    // only once it ends).
+    int StalledRequests() const;
 
     QList<RecordedCall> Calls() const;
     void ClearCalls();
