@@ -4,6 +4,7 @@
 #include "RecordingSink.h"
 
 #include "flash/DeviceBackup.h"
+#include "flash/DeviceBackupRead.h"
 #include "flows/FlashStartRestoreFlow.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,7 @@ TEST(FlashStartRestore, ARangeEndingInsideAPageIsPaddedWithTheDevicesOwnBytes)
     TVigilPelkor& ab = *dev.device;
     ASSERT_TRUE(ab.Connect(true, true, true, true));
     ASSERT_TRUE(ab.WritesWholePages());
-    DeviceBackup file;
-    file.Serial = ab.GetSerial();
-    file.PageSize = ab.pagesize;
-    file.Pages = ab.pages;
-    file.FlashSize = ab.flashsize;
-    file.Taken = QDateTime::currentDateTimeUtc();
+    DeviceBackup file = BackupHeader(ab);
     ab.Disconnect();
     const uint32_t page = file.PageSize;
     const uint32_t start = 2 * page;
