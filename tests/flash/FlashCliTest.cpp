@@ -1,6 +1,7 @@
 // pelkorloader-cli flash-map and backup, run as programs against an emulated Pelkor.
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "QtPrinters.h"
 
@@ -107,7 +108,7 @@ TEST_F(FlashCli, BackupHoldsIdentityUsedFlashAndEeprom)
     const auto log = flash(LogStart, FlashSize - LogStart);
     EXPECT_EQ(backup.Flash, QByteArray(reinterpret_cast<const char*>(head.data()), 5001)
                                 + QByteArray(reinterpret_cast<const char*>(log.data()), qsizetype(log.size())));
-    const auto eeprom = device.emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; });
+    const auto eeprom = EepromBytes(device.emulator);
     EXPECT_EQ(backup.Eeprom, QByteArray(reinterpret_cast<const char*>(eeprom.data()), qsizetype(eeprom.size())));
 }
 

@@ -6,6 +6,7 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 
 #include "firmware/SavedFlashStart.h"
@@ -287,7 +288,7 @@ void InterruptionWindowTest::aBrokenFlashStartIsOfferedBackAndWritten()
     QVERIFY(offer.text.contains(QStringLiteral("flashstart-")));
     QCOMPARE(offer.defaultButton, QMessageBox::Yes);
     QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LogHolds(form, QStringLiteral("Flashminnet är återställt")), Generous);
-    const std::vector<uint8_t> now = emulator.WithState([&](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
+    const std::vector<uint8_t> now = FlashBytes(emulator);
     QVERIFY(std::equal(start.begin(), start.end(), now.begin()));
 }
 

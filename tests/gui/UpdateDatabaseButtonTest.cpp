@@ -6,13 +6,13 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "LogView.h"
 #include "VendorFixture.h"
 #include "ZipWriter.h"
 
 #include "database/RecordConversions.h"
-#include "device/EepromRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,16 +69,8 @@ struct PelkorWithPersonalPositions {
         devicesim::DeviceProfile profile;
         profile.softwareConfig = 0x06;
         devicesim::ApplyProfile(dev.emulator, profile);
-        dev.emulator.WithState([&](devicesim::DeviceState& s) {
-            const std::vector<uint8_t> old = TestDatabase(80, 56.0f).Image(Encode(personal), TestDatabase::FlashSize);
-            std::copy(old.begin(), old.end(), devicesim::Flash(s).bytes.begin());
-            auto& eeprom = devicesim::Identity(s).eeprom;
-            EEPROM_data ee{};
-            std::memcpy(&ee, eeprom.data(), eeprom.size());
-            ee.PersonalCamPos = uint16_t(personal.size());
-            StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(eeprom.size()));
-            std::memcpy(eeprom.data(), &ee, eeprom.size());
-        });
+        SetFlashStart(dev.emulator, TestDatabase(80, 56.0f).Image(Encode(personal), TestDatabase::FlashSize));
+        EditPelkorEeprom(dev.emulator, [this](EEPROM_data& ee) { ee.PersonalCamPos = uint16_t(personal.size()); });
     }
 
     // Whether the device's flash holds the new database with these bytes behind its cameras.
@@ -87,9 +79,8 @@ struct PelkorWithPersonalPositions {
         std::vector<uint8_t> behind = Encode(kept);
         behind.resize(behind.size() + 10 * reservedSlots, 0xFF);
         const std::vector<uint8_t> expected = database.Image(behind);
-        return dev.emulator.WithState([&](devicesim::DeviceState& s) {
-            return std::equal(expected.begin(), expected.end(), devicesim::Flash(s).bytes.begin());
-        });
+        const std::vector<uint8_t> flash = FlashBytes(dev.emulator);
+        return std::equal(expected.begin(), expected.end(), flash.begin());
     }
 
     const std::vector<Personal> personal = {{57.41932f, 11.5798f, 50, 0x23}, {59.3293f, 18.0686f, 70, 0x21}};

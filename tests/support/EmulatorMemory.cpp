@@ -19,6 +19,11 @@ std::vector<uint8_t> FlashBytes(devicesim::DeviceEmulator& emulator)
     return emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
 }
 
+std::vector<uint8_t> EepromBytes(devicesim::DeviceEmulator& emulator)
+{
+    return emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; });
+}
+
 void SetFlashStart(devicesim::DeviceEmulator& emulator, const std::vector<uint8_t>& bytes)
 {
     emulator.WithState([&](devicesim::DeviceState& s) {

@@ -31,6 +31,7 @@ Record EepromAs(devicesim::DeviceEmulator& emulator)
 void EditPelkorEeprom(devicesim::DeviceEmulator& emulator, const std::function<void(EEPROM_data&)>& change);
 
 std::vector<uint8_t> FlashBytes(devicesim::DeviceEmulator& emulator);
+std::vector<uint8_t> EepromBytes(devicesim::DeviceEmulator& emulator);
 
 // Writes bytes over the start of the flash.
 void SetFlashStart(devicesim::DeviceEmulator& emulator, const std::vector<uint8_t>& bytes);
