@@ -2,11 +2,18 @@
 
 #include <QElapsedTimer>
 
+namespace {
+
+// The clock of the device's port to its WiFi module.
+constexpr double WifiPortClock = 12'000'000.0;
+
+} // namespace
+
 bool TVigilPelkor::EnableWifi()
 {
     if (!IsPelkor || !IsWIFI || !IsPic32)
         return false;
-    const std::optional<int32_t> baud = PelkorPassThrough('q', 12'000'000.0);
+    const std::optional<int32_t> baud = PelkorPassThrough('q', WifiPortClock);
     if (!baud)
         return false;
     WIFIbaud = *baud;
