@@ -189,7 +189,8 @@ std::vector<uint8_t> Pattern(unsigned step)
     return buffer;
 }
 
-// The program's transfer and then the bare loop's, both timed, every iteration.
+// The program's transfer and then the bare loop's, both timed, every iteration; the benchmark's own
+// time is the program's.
 void RunBoth(benchmark::State& state, LinkedPelkor& rig, bool program, const std::vector<uint8_t>& data,
              Taken& byProgram, Taken& bare)
 {
@@ -199,10 +200,12 @@ void RunBoth(benchmark::State& state, LinkedPelkor& rig, bool program, const std
         const auto transfer = [&] {
             return program ? rig.d.ProgramFlash(0, Bytes, buffer.data(), false) : rig.d.ReadFlash(0, Bytes, buffer.data());
         };
+        const double before = byProgram.wall;
         if (!Time(rig, transfer, byProgram)) {
             state.SkipWithError(rig.d.ErrorString.toStdString().c_str());
             return;
         }
+        state.SetIterationTime(byProgram.wall - before);
         if (!Time(rig, [&] { return line.Transfer(program, data.data()); }, bare)) {
             state.SkipWithError("the bare loop lost the emulator");
             return;
@@ -250,8 +253,8 @@ void ProgramFlashInstantAnswers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ReadFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(ProgramFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(ProgramFlashInstantAnswers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
+BENCHMARK(ProgramFlash8MiB)->Iterations(1)->Unit(benchmark::kSecond)->UseManualTime();
+BENCHMARK(ProgramFlashInstantAnswers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();
