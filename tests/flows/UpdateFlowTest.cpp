@@ -38,6 +38,7 @@ TEST_F(UpdateFixture, KeepingThePositionsPutsThemRightBehindTheNewCameras)
         EXPECT_TRUE(log.lines.contains(QString::fromUtf8(line))) << line;
     EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
     EXPECT_FALSE(ab().IsConnected);
+    EXPECT_EQ(ab().DatabaseList[0].buffer.capacity(), 0u) << "the installed image's memory is given back";
 }
 
 TEST_F(UpdateFixture, DroppingThePositionsStillReservesRoom)
@@ -74,6 +75,7 @@ TEST_F(UpdateFixture, AFaultWhileProgrammingEndsTheRunAndTheBackupKeepsThePositi
     EXPECT_EQ(log.lines[log.lines.size() - 2], ab().ErrorString);
     EXPECT_FALSE(ab().ErrorString.isEmpty());
     EXPECT_FALSE(ab().IsConnected);
+    EXPECT_EQ(ab().DatabaseList[0].buffer.capacity(), 0u) << "the image's memory is given back after a failure too";
 
     const QStringList backups = Backups();
     ASSERT_EQ(backups.size(), 1);
