@@ -84,9 +84,9 @@ public:
     {
     }
 
-    bool Transfer(bool program, const uint8_t* data)
+    bool Transfer(bool program, uint32_t from, uint32_t count, const uint8_t* data)
     {
-        for (uint32_t address = 0; address < Bytes; address += PageSize) {
+        for (uint32_t address = from; address < from + count; address += PageSize) {
             const bool done = program ? Exchange(Command('d', address, data + address), 1)
                                       : Exchange(Command('e', address), PageSize + 1u);
             if (!done || !Exchange(Command('s', address), 2))
@@ -189,27 +189,33 @@ std::vector<uint8_t> Pattern(unsigned step)
     return buffer;
 }
 
-// The program's transfer and then the bare loop's, both timed, every iteration; the benchmark's own
-// time is the program's.
+// The program's transfer and the bare loop's, both timed, every iteration. They take turns a
+// slice at a time, so that a machine getting busier or quieter in the middle of a run weighs on
+// both alike. The benchmark's own time is the program's.
+constexpr uint32_t Slice = 1u << 20;
+
 void RunBoth(benchmark::State& state, LinkedPelkor& rig, bool program, const std::vector<uint8_t>& data,
              Taken& byProgram, Taken& bare)
 {
     std::vector<uint8_t> buffer = data;
     BareLine line(rig.d.Port->handle);
     for (auto _ : state) {
-        const auto transfer = [&] {
-            return program ? rig.d.ProgramFlash(0, Bytes, buffer.data(), false) : rig.d.ReadFlash(0, Bytes, buffer.data());
-        };
         const double before = byProgram.wall;
-        if (!Time(rig, transfer, byProgram)) {
-            state.SkipWithError(rig.d.ErrorString.toStdString().c_str());
-            return;
+        for (uint32_t from = 0; from < Bytes; from += Slice) {
+            const auto transfer = [&] {
+                return program ? rig.d.ProgramFlash(int32_t(from), int32_t(Slice), buffer.data() + from, false)
+                               : rig.d.ReadFlash(from, Slice, buffer.data() + from);
+            };
+            if (!Time(rig, transfer, byProgram)) {
+                state.SkipWithError(rig.d.ErrorString.toStdString().c_str());
+                return;
+            }
+            if (!Time(rig, [&] { return line.Transfer(program, from, Slice, data.data()); }, bare)) {
+                state.SkipWithError("the bare loop lost the emulator");
+                return;
+            }
         }
         state.SetIterationTime(byProgram.wall - before);
-        if (!Time(rig, [&] { return line.Transfer(program, data.data()); }, bare)) {
-            state.SkipWithError("the bare loop lost the emulator");
-            return;
-        }
     }
 }
 
