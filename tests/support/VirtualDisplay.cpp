@@ -7,11 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -40,31 +38,36 @@ VirtualDisplay::VirtualDisplay()
         error = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    // Only the write end goes to the server, which picks a free display itself (no race with
-    // other tests starting servers at the same time).
-    fcntl(pipeFds[1], F_SETFD, 0);
+    // The server picks a free display itself and names it on the pipe, so tests starting servers
+    // at the same time never race for one.
     const QByteArray fd = QByteArray::number(pipeFds[1]);
     const char* arguments[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                                nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t test = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes with the test, also when the test dies before it could stop it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != test)
+            _exit(1);
+        fcntl(pipeFds[1], F_SETFD, 0);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvp(arguments[0], const_cast<char**>(arguments));
+        _exit(127);
+    }
     close(pipeFds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(pipeFds[0]);
-        error = QStringLiteral("Xvfb could not be started (%1); scripts/setup installs it")
-                    .arg(QString::fromLocal8Bit(std::strerror(spawned)));
+        error = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
     server = pid;
     const QByteArray number = ReadDisplayNumber(pipeFds[0]);
     close(pipeFds[0]);
     if (number.isEmpty()) {
-        error = QStringLiteral("Xvfb started but named no display");
+        error = QStringLiteral("Xvfb did not start a display; scripts/setup installs it");
         Stop();
         return;
     }
