@@ -8,6 +8,7 @@
 #include "device/VigilnavPelkor.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,11 @@ void CamFormModalityTest::theMainWindowTakesNoInputWhileTheDialogShowsItsMap()
         QTimer::singleShot(0, form, [&] {
             seen.drawing = QTest::qWaitFor([&] { return MapViewDraws(*form); }, Generous);
             seen.modal = QGuiApplication::modalWindow();
+            // One of the dialog's own warnings comes and goes; Qt then works out anew which
+            // windows the open dialogs block.
+            QMessageBox warning(QMessageBox::Warning, form->windowTitle(), QStringLiteral("Varning"), QMessageBox::Ok, form);
+            QTimer::singleShot(0, &warning, &QMessageBox::accept);
+            warning.exec();
             ClickThroughWindow(button);
             form->reject();
         });
