@@ -17,6 +17,10 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // The positions dialog keeps the main window behind it from taking input for as long as it is
 // open, also once its map view draws. On a desktop the view draws through OpenGL, which the
 // offscreen platform of the other window tests does not have, so this test runs on an X server
@@ -108,7 +112,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     CamFormModalityTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int failures = QTest::qExec(&test, argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for now, while the system's OpenGL driver is still loaded: it goes with the
+    // display connection, and what it held can then no longer be told apart from a leak of ours.
+    __lsan_do_leak_check();
+#endif
+    return failures;
 }
 
 #include "CamFormModalityTest.moc"
