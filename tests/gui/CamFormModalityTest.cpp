@@ -89,7 +89,8 @@ void CamFormModalityTest::theMainWindowTakesNoInputWhileTheDialogShowsItsMap()
             seen.modal = QGuiApplication::modalWindow();
             // One of the dialog's own warnings comes and goes; Qt then works out anew which
             // windows the open dialogs block.
-            QMessageBox warning(QMessageBox::Warning, form->windowTitle(), QStringLiteral("Varning"), QMessageBox::Ok, form);
+            QMessageBox warning(QMessageBox::Warning, form->windowTitle(), QStringLiteral("Varning"), QMessageBox::Ok,
+                                form);
             QTimer::singleShot(0, &warning, &QMessageBox::accept);
             warning.exec();
             ClickThroughWindow(button);
