@@ -1,6 +1,7 @@
 // The edges of the HTTP client: how much it takes, how it names itself, and what it says when a
 // server wants a login over an unencrypted connection.
 
+#include "LoopbackSocket.h"
 #include "VendorFixture.h"
 #include "net/HttpClient.h"
 #include "net/NetErrors.h"
@@ -30,14 +31,7 @@ public:
     explicit PlainHttpServer(Respond respond)
         : FRespond(std::move(respond))
     {
-        FListen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof addr;
-        bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &length);
-        FPort = ntohs(addr.sin_port);
+        FListen = BindLoopback(FPort);
         listen(FListen, 4);
         FThread = std::thread([this] { Serve(); });
     }
