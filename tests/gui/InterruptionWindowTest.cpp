@@ -147,8 +147,7 @@ void InterruptionWindowTest::aSignalClosesWithoutAskingAndAnswersNoDialog()
         GuiInteraction ask(form, form.Ini, &form);
         ask.AskYesNo(QStringLiteral("Första frågan?"), MessageKind::Warning, true);
         ask.AskYesNo(QStringLiteral("Andra frågan?"), MessageKind::Warning, true);
-        // A dialog Qt does not count as modal (as the positions dialog with its map view) is
-        // answered too.
+        // A dialog Qt does not count as modal is answered too.
         form.UI([&] {
             QDialog unlisted(&form);
             QEventLoop waiting;
