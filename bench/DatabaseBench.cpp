@@ -13,8 +13,10 @@
 // divided by the measured time of the installation (1.0: the program adds nothing to the link's
 // own cost); "net_ratio" the same with the time the emulator itself answered late taken out
 // ("emulator_late_s", a busy machine's doing); "download_s" is the part of the measured time spent
-// listing, fetching, unpacking, checking and trimming; "peak_MiB" is the child's peak resident memory, to be held under
-// 3 x 16 + 40 MiB.
+// listing, fetching, unpacking, checking and trimming, and "device_ratio" the ratio over the rest,
+// the time spent talking to the device (FlashBench shows where that rest goes: its "bare_ratio" is
+// the ceiling this pseudo-terminal allows); "peak_MiB" is the child's peak resident memory, to be
+// held under 3 x 16 + 40 MiB.
 #include "DemoFolder.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
@@ -220,6 +222,7 @@ void Install16MiB(benchmark::State& state)
     state.counters["ratio"] = modelled / measured;
     state.counters["emulator_late_s"] = late / double(state.iterations());
     state.counters["net_ratio"] = modelled / (measured - late);
+    state.counters["device_ratio"] = modelled / (measured - fetched);
     state.counters["peak_MiB"] = peakMiB;
     state.counters["programmed_MiB"] = programmed / 1048576.0;
 }

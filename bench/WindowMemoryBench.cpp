@@ -9,8 +9,10 @@
 // beside it. Runs offscreen against a local vendor stand-in; the environment is set here unless
 // the caller set it.
 #include "CamForm.h"
+#include "HeadlessWindow.h"
 #include "LoggerForm.h"
 #include "MainUnit.h"
+#include "MorningTrips.h"
 #include "OfflineMap.h"
 #include "RecordingSink.h"
 #include "VendorFixture.h"
@@ -120,18 +122,7 @@ LogListing ThreeTrips(const QString& mapServer, const QString& caFile)
     listing.IsPelkor = true;
     listing.MapServer = mapServer;
     listing.MapCaFile = caFile;
-    const QDateTime morning(QDate(2026, 6, 10), QTime(7, 0));
-    for (int i = 0; i < 3; ++i) {
-        LoggerDataStruct trip;
-        trip.StartLat = 57.70f + 0.01f * float(i);
-        trip.StartLon = 11.97f;
-        trip.SlutLat = 57.70f + 0.01f * float(i + 1);
-        trip.SlutLon = 11.97f;
-        trip.StartTid = morning.addSecs(3600 * i);
-        trip.SlutTid = morning.addSecs(3600 * i + 900);
-        trip.Distance = 1500.0f;
-        listing.Trips.push_back(trip);
-    }
+    listing.Trips = MorningTrips();
     GroupPlaces(listing);
     return listing;
 }
@@ -140,13 +131,7 @@ LogListing ThreeTrips(const QString& mapServer, const QString& caFile)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareHeadlessWindow();
     QApplication app(argc, argv);
 
     VendorFixture vendor;

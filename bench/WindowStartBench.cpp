@@ -9,6 +9,7 @@
 // first run also pays for bringing up the browser engine and is printed separately from the
 // median of the rest. Aim: under 500 ms from show to "Ej ansluten", fixed delay excluded.
 // Runs offscreen; the environment is set here unless the caller set it.
+#include "HeadlessWindow.h"
 #include "MainUnit.h"
 #include "VendorFixture.h"
 
@@ -122,14 +123,7 @@ void Print(const char* name, const Run& run)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    // As the program entry does: the browser views share the window's context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareHeadlessWindow();
     QApplication app(argc, argv);
 
     VendorFixture vendor;

@@ -2,25 +2,19 @@
 // holds, every value reads within its range, and what the program then saves reads back as saved
 // without disturbing the other values.
 
+#include "FuzzFile.h"
+
 #include "app/UserSettings.h"
 #include "app/WindowPlacement.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir home;
-    const QString path = home.filePath(QStringLiteral("PelkorLoader.ini"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString path = InputAsFile(QStringLiteral("PelkorLoader.ini"), data, size);
+    if (path.isEmpty())
+        return 0;
     UserSettings settings(path);
     const int reserve = settings.PersonalCams();
     if (reserve < 0 || reserve > UserSettings::MaxPersonalCams)

@@ -2,14 +2,9 @@
 // firmware update; the database options answer the reinstallation that may follow it.
 
 #include "CliCommand.h"
-#include "CliDevice.h"
-#include "CliInteraction.h"
 #include "UpdateOptions.h"
 
-#include "app/UserSettings.h"
 #include "flows/FirmwareUpdateFlow.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,19 +25,7 @@ bool FirmwareOption(const QString& option, QStringList& args, UpdateOptions& opt
 
 int UpdateFirmware(CliContext& context)
 {
-    UpdateOptions options;
-    options.answers.yes = context.yes;
-    const QString error = ParseUpdateOptions(context.args, options, FirmwareOption);
-    if (!error.isEmpty())
-        return UsageError(QStringLiteral("update-firmware"), error);
-    UserSettings settings(context.settingsFile);
-    if (!SaveReserve(settings, options))
-        return 1;
-    CliDevice device(context);
-    CliInteraction ask(options.answers, isatty(STDIN_FILENO) != 0);
-    FirmwareUpdateFlow flow(device.ab, device.sink, ask, settings);
-    flow.PositionCopy = options.positionCopy;
-    return device.Run([&] { return flow.Button_Firmware(); }) ? 0 : 1;
+    return RunInstallationCommand(context, QStringLiteral("update-firmware"), &FirmwareUpdateFlow::Button_Firmware, FirmwareOption);
 }
 
 const CliCommandRegistration reg(QStringLiteral("update-firmware"), Usage, UpdateFirmware);

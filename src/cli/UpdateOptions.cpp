@@ -1,8 +1,13 @@
 #include "UpdateOptions.h"
 
+#include "CliCommand.h"
+#include "CliDevice.h"
+
 #include "app/UserSettings.h"
 
 #include <cstdio>
+
+#include <unistd.h>
 
 std::optional<int> CliNumber(const QString& text, int low, int high)
 {
@@ -11,6 +16,9 @@ std::optional<int> CliNumber(const QString& text, int low, int high)
     return ok && value >= low && value <= high ? std::optional<int>(value) : std::nullopt;
 }
 
+namespace {
+
+// The reason in Swedish when an option is unknown or wrong, empty when all were understood.
 QString ParseUpdateOptions(QStringList args, UpdateOptions& options, const ExtraOption& extra)
 {
     CliAnswers& answers = options.answers;
@@ -58,10 +66,28 @@ QString ParseUpdateOptions(QStringList args, UpdateOptions& options, const Extra
     return {};
 }
 
+// False (with a line on stderr) when a --reserve count cannot be saved.
 bool SaveReserve(UserSettings& settings, const UpdateOptions& options)
 {
     if (!options.reserve || settings.SetPersonalCams(*options.reserve))
         return true;
     std::fprintf(stderr, "Kunde inte spara inställningarna i %s\n", qPrintable(settings.Path()));
     return false;
+}
+
+} // namespace
+
+int RunInstallationCommand(CliContext& context, const QString& command, const InstallationFlow& flow, const ExtraOption& extra)
+{
+    UpdateOptions options;
+    options.answers.yes = context.yes;
+    const QString error = ParseUpdateOptions(context.args, options, extra);
+    if (!error.isEmpty())
+        return UsageError(command, error);
+    UserSettings settings(context.settingsFile);
+    if (!SaveReserve(settings, options))
+        return 1;
+    CliDevice device(context);
+    CliInteraction ask(options.answers, isatty(STDIN_FILENO) != 0);
+    return flow(device, ask, settings, options.positionCopy) ? 0 : 1;
 }

@@ -423,16 +423,21 @@ void TCamForm::ShowEditors(bool visible)
         widget->setVisible(visible);
 }
 
-void TCamForm::showEvent(QShowEvent* event)
+void TCamForm::setVisible(bool visible)
 {
-    if (WebBrowserMac1 == nullptr) {
+    // The view is made before the dialog's window shows, not once it has (see TMapView): made later
+    // it would leave the dialog no longer modal, and the main window behind it taking input.
+    if (visible && WebBrowserMac1 == nullptr) {
         WebBrowserMac1 = new TMapView(MapPanel);
         // The vendor's server may carry a certificate of the installation's own authority.
         WebBrowserMac1->TrustAuthority(MapAuthority);
         MapPanel->layout()->addWidget(WebBrowserMac1);
-        // The dialog's children were shown before this event; the view joins them.
-        WebBrowserMac1->show();
     }
+    QDialog::setVisible(visible);
+}
+
+void TCamForm::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     FitIntoScreen();
 }

@@ -59,6 +59,9 @@ public:
     // Shows the map page for the position and direction in the controls, unless it already does.
     void UpdateMap();
 
+    // Opens the map view before the dialog's window shows (see CamForm.cpp).
+    void setVisible(bool visible) override;
+
     QLabel* Label2;           // the number of positions
     QSpinBox* SpinBox2;       // "Index:", 1..NumPC
     QSpinBox* SpinBox3;       // "Hastighet:"

@@ -70,9 +70,8 @@ void TMainForm::CancelStartupChecks()
 
 void TMainForm::DismissDialogs()
 {
-    // Every dialog on screen is answered, not only the one Qt counts as modal: the positions
-    // dialog with its map view is not on Qt's modal list while it shows, and its work would
-    // otherwise wait for an answer nobody gives.
+    // Every dialog on screen is answered, not only the topmost modal one: each may hold work that
+    // waits for its answer.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window == this)
             continue;

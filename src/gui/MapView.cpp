@@ -2,6 +2,7 @@
 
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QUrl>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 
@@ -36,6 +37,10 @@ TMapView::TMapView(QWidget* parent)
     : QWebEngineView(parent)
 {
     AcceptTrustedCertificatesOnly(page());
+    // An empty page at once, so the view's render widget (made with the page) is in place before
+    // the window holding the view shows. Joining a window already on screen it makes Qt re-create
+    // that window's native window, and a modal dialog re-created so is modal no more.
+    setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void TMapView::TrustAuthority(const QString& caFile)

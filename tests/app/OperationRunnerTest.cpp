@@ -1,14 +1,13 @@
 #include "app/OperationRunner.h"
 #include "app/UnexpectedError.h"
 
+#include "UiLoop.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -36,28 +35,9 @@ public:
     void DisableButtons() override { events.push_back(QStringLiteral("<disable>")); }
     void EnableButtons() override { events.push_back(QStringLiteral("<enable>")); }
     void OperationEnded() override { events.push_back(QStringLiteral("<ended>")); }
-    void PostToUI(std::function<void()> action) override
-    {
-        const std::lock_guard guard(lock);
-        queue.push_back(std::move(action));
-        wake.notify_one();
-    }
+    void PostToUI(std::function<void()> action) override { loop.Post(std::move(action)); }
 
-    // Runs posted actions until done() holds; false when that takes more than a generous bound.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!done()) {
-            std::unique_lock guard(lock);
-            if (!wake.wait_until(guard, deadline, [this] { return !queue.empty(); }))
-                return false;
-            auto action = std::move(queue.front());
-            queue.pop_front();
-            guard.unlock();
-            action();
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return loop.RunUntil(done); }
 
 private:
     void OnUi(std::function<void()> action)
@@ -69,9 +49,7 @@ private:
     }
 
     std::thread::id uiThread = std::this_thread::get_id();
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
+    UiLoop loop;
 };
 
 struct OperationRunnerTest : ::testing::Test {

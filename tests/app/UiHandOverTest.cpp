@@ -1,51 +1,14 @@
 #include "app/UiHandOver.h"
 
+#include "UiLoop.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// The test thread plays the user-interface thread: it runs what the worker posts, one action at
-// a time, as an event loop would.
-class UiLoop {
-public:
-    void Post(std::function<void()> action)
-    {
-        const std::lock_guard guard(lock);
-        queue.push_back(std::move(action));
-        wake.notify_one();
-    }
-
-    // Runs posted actions until done() holds; false after a generous bound.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!done()) {
-            std::unique_lock guard(lock);
-            if (!wake.wait_until(guard, deadline, [this] { return !queue.empty(); }))
-                return false;
-            auto action = std::move(queue.front());
-            queue.pop_front();
-            guard.unlock();
-            action();
-        }
-        return true;
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
-};
 
 struct UiHandOverTest : ::testing::Test {
     UiLoop ui;

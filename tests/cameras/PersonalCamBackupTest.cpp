@@ -1,35 +1,14 @@
 #include "cameras/PersonalCamBackup.h"
 
+#include "DataHome.h"
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Points the data folder at a temporary one for the test's lifetime.
-class DataHome {
-public:
-    explicit DataHome(const QByteArray& value)
-        : saved(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", value);
-    }
-    ~DataHome() { qputenv("XDG_DATA_HOME", saved); }
-
-private:
-    QByteArray saved;
-};
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(PersonalCamBackup, FolderFollowsXdgDataHomeWhenAbsolute)
 {

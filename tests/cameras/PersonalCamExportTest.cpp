@@ -2,6 +2,8 @@
 #include "database/RecordConversions.h"
 #include "config/InstallationSettings.h"
 
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +23,6 @@ FileRecord Position(float lat, float lon, uint8_t bearing, bool active = true)
     if (!active)
         record.Flags &= ~0x01;
     return record;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // An element of the written document with its children, enough to look things up by name.

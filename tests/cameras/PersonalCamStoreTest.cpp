@@ -50,6 +50,15 @@ std::vector<uint8_t> PelkorEeprom(uint16_t personal)
     return {image.begin(), image.end()};
 }
 
+// A device object for a Pelkor 2.1 whose images are read from memory instead of the device.
+void AsPelkor21(TVigilPelkor& ab, uint32_t flashsize)
+{
+    ab.IsPelkor = true;
+    ab.VerHi = 2;
+    ab.VerLo = 1;
+    ab.flashsize = flashsize;
+}
+
 MemPos Record(float lat, float lon, bool personal)
 {
     return MemPos{FloatToPic32(lat), FloatToPic32(lon), uint8_t(personal ? 0x21 : 0x01), 70};
@@ -87,10 +96,7 @@ TEST(GetPersonalCams, PelkorImagesCountGoodAndBadPositions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TVigilPelkor ab;
-        ab.IsPelkor = true;
-        ab.VerHi = 2;
-        ab.VerLo = 1;
-        ab.flashsize = 4325376;
+        AsPelkor21(ab, 4325376);
         const auto flash = PelkorFlash(ab.flashsize, 40, c.personal);
         const auto eeprom = PelkorEeprom(uint16_t(c.personal.size()));
         ab.PersonalCamList.resize(5); // left from an earlier read
@@ -106,10 +112,7 @@ TEST(GetPersonalCams, PelkorImagesCountGoodAndBadPositions)
 TEST(GetPersonalCams, KeepsThePositionsInDeviceOrderAsRecords)
 {
     TVigilPelkor ab;
-    ab.IsPelkor = true;
-    ab.VerHi = 2;
-    ab.VerLo = 1;
-    ab.flashsize = 4325376;
+    AsPelkor21(ab, 4325376);
     const auto flash = PelkorFlash(ab.flashsize, 3, {{57.41932f, 11.5798f}, {0.0f, 0.0f}, {59.3f, 18.1f}});
     const auto eeprom = PelkorEeprom(3);
     ASSERT_TRUE(ab.GetPersonalCams(1, flash.data(), eeprom.data()));
@@ -123,10 +126,7 @@ TEST(GetPersonalCams, KeepsThePositionsInDeviceOrderAsRecords)
 TEST(GetPersonalCams, ACountReachingPastTheFlashIsRefused)
 {
     TVigilPelkor ab;
-    ab.IsPelkor = true;
-    ab.VerHi = 2;
-    ab.VerLo = 1;
-    ab.flashsize = 4096;
+    AsPelkor21(ab, 4096);
     const auto flash = PelkorFlash(ab.flashsize, 3, {});
     const auto eeprom = PelkorEeprom(60000);
     EXPECT_FALSE(ab.GetPersonalCams(1, flash.data(), eeprom.data()));

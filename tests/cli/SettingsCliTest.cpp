@@ -1,11 +1,11 @@
 #include "../flows/DemoPelkor.h"
+#include "CliRun.h"
 #include "QtPrinters.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTemporaryDir>
@@ -13,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
 
 // pelkorloader-cli on the demo Pelkor, standard input a pipe (not a terminal) fed with `input`.
 class SettingsCli : public ::testing::Test {
@@ -56,20 +50,11 @@ protected:
 
     CliRun Cli(const QStringList& arguments, const QByteArray& input = {})
     {
-        QProcess cli;
-        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
-                  QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
-                              home.filePath(QStringLiteral("PelkorLoader.ini"))} +
-                      arguments);
-        cli.write(input);
-        cli.closeWriteChannel();
-        CliRun run;
-        if (!cli.waitForFinished(120000))
-            return run;
-        run.exitCode = cli.exitCode();
-        run.out = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        run.err = QString::fromUtf8(cli.readAllStandardError());
-        return run;
+        return RunCli(QStringLiteral(PELKORLOADER_CLI_PATH),
+                      QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
+                                  home.filePath(QStringLiteral("PelkorLoader.ini"))}
+                          + arguments,
+                      input);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "DemoFolder.h"
+#include "FileBytes.h"
 
 #include "QtPrinters.h"
 #include "database/ControlFiles.h"
@@ -14,12 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 DemoFolderSpec SmallFolder()
 {
@@ -43,7 +38,7 @@ TEST(DemoFolder, OffersEveryDemoUnitOneImageThatPassesItsChecks)
     EXPECT_TRUE(written.contains(QStringLiteral("quibbel/Vigilnav.OUT.zip")));
 
     TVigilPelkor controlFile;
-    controlFile.pelkortxt = FromWindows1252(Read(dir.filePath(QStringLiteral("pelkor.txt")))).split(QStringLiteral("\r\n"));
+    controlFile.pelkortxt = FromWindows1252(ReadAll(dir.filePath(QStringLiteral("pelkor.txt")))).split(QStringLiteral("\r\n"));
     ASSERT_TRUE(TVigilPelkor::CleanStringList(controlFile.pelkortxt));
     for (const DemoPelkorUnit& unit : spec.Units) {
         const auto list = ListPelkorDatabases(controlFile, {unit.ConfigHi, unit.ConfigLo, unit.SoftwareConfig, unit.VerHi, unit.VerLo});
@@ -52,7 +47,7 @@ TEST(DemoFolder, OffersEveryDemoUnitOneImageThatPassesItsChecks)
         EXPECT_TRUE(e.Description.startsWith(QStringLiteral("Fartkameror och ISA-data")));
 
         ZipArchive zip;
-        ASSERT_TRUE(zip.Open(Read(dir.filePath(QStringLiteral("pelkor/") + e.ZipFilename))));
+        ASSERT_TRUE(zip.Open(ReadAll(dir.filePath(QStringLiteral("pelkor/") + e.ZipFilename))));
         const int member = zip.IndexOf(e.Filename);
         ASSERT_GE(member, 0);
         EXPECT_EQ(ZipFileDateToDateTime(zip.Member(member).DosDateTime), QDateTime(QDate(2025, 4, 15), QTime(13, 33, 42)));
@@ -84,8 +79,8 @@ TEST(DemoFolder, KeepsTheServersOwnControlLines)
     spec.Units = {{0x00, 0x02, 0x06, 2, 1}};
     const QStringList written = WriteDemoFolder(dir.path(), spec);
     EXPECT_FALSE(written.contains(QStringLiteral("logger.txt")));
-    EXPECT_EQ(Read(dir.filePath(QStringLiteral("logger.txt"))), QByteArray("PELKOR_FW 526\r\n"));
-    const QString text = FromWindows1252(Read(dir.filePath(QStringLiteral("pelkor.txt"))));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("logger.txt"))), QByteArray("PELKOR_FW 526\r\n"));
+    const QString text = FromWindows1252(ReadAll(dir.filePath(QStringLiteral("pelkor.txt"))));
     EXPECT_TRUE(text.startsWith(QStringLiteral("; Styrfil\r\nMIN_MAC_VER 0615\r\nMESSAGE info.txt\r\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("old.bin")));
     EXPECT_FALSE(text.contains(QStringLiteral("Gammal")));

@@ -117,7 +117,7 @@ TEST(DownloadDatabase, BadArchivesFailWithAReason)
         EXPECT_EQ(rig.d.DatabaseList[0].Downloaded, c.ok) << c.name;
         if (!c.ok) {
             EXPECT_FALSE(rig.d.ErrorString.isEmpty()) << c.name;
-            EXPECT_TRUE(rig.d.DatabaseList[0].buffer.empty()) << c.name;
+            EXPECT_EQ(rig.d.DatabaseList[0].buffer.capacity(), 0u) << c.name; // its memory given back
         }
         if (!c.error.isEmpty()) {
             EXPECT_EQ(rig.d.ErrorString, c.error) << c.name;

@@ -2,6 +2,7 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "PelkorImageBuilder.h"
 #include "QtPrinters.h"
@@ -265,9 +266,7 @@ TEST(InstallDatabase, AnImageTheFinalCheckRefusesLeavesTheDeviceUntouched)
     rig.vendor.Serve(ArchivePath, Archive(GeneratePelkorImage(SmallSpec())));
     ASSERT_TRUE(rig.Attach());
     ASSERT_TRUE(rig.d->DownloadDatabaseList(true, 0x42));
-    const std::vector<uint8_t> eepromBefore = rig.dev->emulator.WithState([](devicesim::DeviceState& s) {
-        return devicesim::Identity(s).eeprom;
-    });
+    const std::vector<uint8_t> eepromBefore = EepromBytes(rig.dev->emulator);
     const size_t commandsBefore = rig.dev->emulator.WithState([](devicesim::DeviceState& s) { return s.received.size(); });
     // A position the image check refuses (too close to 0/0).
     rig.d->PersonalCamList = {KameraPosToFileRecord({0.5f, 0.5f, 50, 0x31}, QDateTime(QDate(2026, 5, 1), QTime(8, 0)))};
@@ -280,5 +279,5 @@ TEST(InstallDatabase, AnImageTheFinalCheckRefusesLeavesTheDeviceUntouched)
         return letters;
     });
     EXPECT_EQ(written.find_first_of("ftd"), std::string::npos) << written;
-    EXPECT_EQ(rig.dev->emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; }), eepromBefore);
+    EXPECT_EQ(EepromBytes(rig.dev->emulator), eepromBefore);
 }

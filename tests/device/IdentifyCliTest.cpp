@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -31,26 +32,14 @@ private:
     QProcess process;
 };
 
-struct CliResult {
-    int exitCode;
-    QStringList lines;
-};
-
-CliResult identify(const QString& installation, const QStringList& extra = {})
+CliRun identify(const QString& installation, const QStringList& extra = {})
 {
     // identify remembers the device in the user's settings file: one of the test's own.
     const QTemporaryDir home;
-    QProcess cli;
-    cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
-              QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
-                          home.filePath(QStringLiteral("PelkorLoader.ini")), QStringLiteral("identify")} + extra);
-    // Generous: the slowest attach probes for a few seconds.
-    if (!cli.waitForFinished(60000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return {-1, {}};
-    }
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+    return RunCli(QStringLiteral(PELKORLOADER_CLI_PATH),
+                  QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
+                              home.filePath(QStringLiteral("PelkorLoader.ini")), QStringLiteral("identify")}
+                      + extra);
 }
 
 TEST(IdentifyCli, PrintsTheStatusLine)
@@ -68,9 +57,9 @@ TEST(IdentifyCli, PrintsTheStatusLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         RunningEmulator emulator(c.kind);
-        const CliResult result = identify(emulator.Installation());
+        const CliRun result = identify(emulator.Installation());
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.lines, (QStringList{QStringLiteral("Söker efter enhet..."), QString::fromUtf8(c.line)}));
+        EXPECT_EQ(result.out, (QStringList{QStringLiteral("Söker efter enhet..."), QString::fromUtf8(c.line)}));
     }
 }
 
@@ -82,17 +71,17 @@ TEST(IdentifyCli, NoDeviceAndVerboseDiagnostics)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("[Device]\nSysfsRoot=%1/sys\nDevRoot=%1/dev\n").arg(empty.path()).toUtf8());
     file.close();
-    const CliResult none = identify(installation);
+    const CliRun none = identify(installation);
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.lines, (QStringList{QStringLiteral("Söker efter enhet..."), QStringLiteral("Kan ej hitta enheten...")}));
+    EXPECT_EQ(none.out, (QStringList{QStringLiteral("Söker efter enhet..."), QStringLiteral("Kan ej hitta enheten...")}));
 
     RunningEmulator refusing({QStringLiteral("--refuse-attach")});
-    const CliResult verbose = identify(refusing.Installation(), {QStringLiteral("--verbose")});
+    const CliRun verbose = identify(refusing.Installation(), {QStringLiteral("--verbose")});
     EXPECT_EQ(verbose.exitCode, 1);
-    ASSERT_GE(verbose.lines.size(), 2);
-    EXPECT_EQ(verbose.lines.at(1), QStringLiteral("Kan ej hitta enheten..."));
-    EXPECT_TRUE(verbose.lines.contains(QStringLiteral("PelkorAttachError -3, VigilnavAttachError -1, GeneralAttachError 0")))
-        << verbose.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(verbose.out.size(), 2);
+    EXPECT_EQ(verbose.out.at(1), QStringLiteral("Kan ej hitta enheten..."));
+    EXPECT_TRUE(verbose.out.contains(QStringLiteral("PelkorAttachError -3, VigilnavAttachError -1, GeneralAttachError 0")))
+        << verbose.out.join(QLatin1Char('\n')).toStdString();
 
     EXPECT_EQ(identify(installation, {QStringLiteral("--bogus")}).exitCode, 2);
 }

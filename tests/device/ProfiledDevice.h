@@ -2,6 +2,7 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 
 #include <QDate>
 
@@ -31,7 +32,7 @@ struct ProfiledDevice : EmulatedDevice {
 
     std::vector<uint8_t> DeviceEeprom()
     {
-        return emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; });
+        return EepromBytes(emulator);
     }
 
     // The port is closed and the device object knows it.

@@ -22,15 +22,7 @@ class PelkorImage : public ::testing::Test {
 public:
     PelkorImage()
     {
-        ab.IsPelkor = true;
-        ab.IsLogger = true;
-        ab.flashsize = FlashSize;
-        ab.eepromsize = 512;
-        ab.VerHi = 2;
-        ab.VerLo = 1;
-        ab.Pelkor_Type.config_lo.Data = 0x02; // 22-byte records
-        ab.Now = [] { return Now; };
-        ab.Today = [] { return Now.date(); };
+        PelkorLoggerFromImages(ab, FlashSize, 2, 1, 0x02);
         ee.lat = Lat + 9000 / MetresPerDegreeLat;
         ee.lon = Lon;
         const DATETIME t = DeviceTime(Morning.addSecs(3000));
@@ -180,12 +172,7 @@ TEST_F(PelkorImage, IncludeAllReadsEverySlotInTimeOrder)
 TEST(VigilnavImage, LastTripEndsWhereTheDeviceIs)
 {
     TVigilPelkor ab;
-    ab.IsVigilnav = true;
-    ab.IsLogger = true;
-    ab.flashsize = 264 * 2048;
-    ab.eepromsize = 128;
-    ab.Now = [] { return Now; };
-    ab.Today = [] { return Now.date(); };
+    VigilnavLoggerFromImages(ab);
     std::vector<uint8_t> flash(ab.flashsize, 0xFF);
     VigilnavLogBook trips[2]{};
     for (int i = 0; i < 2; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/VigilnavPelkor.h"
 #include "records/LogBook.h"
 #include "drivelog/LogDates.h"
 #include "drivelog/LogRecords.h"
@@ -62,6 +63,31 @@ inline std::vector<LogBook> Records(std::initializer_list<Rec> list)
 inline QDateTime Local(int seconds)
 {
     return Morning.addSecs(seconds).toLocalTime();
+}
+
+// Device objects that read a drive log from saved images of the flash and the settings memory,
+// their clock at Now.
+inline void PelkorLoggerFromImages(TVigilPelkor& ab, uint32_t flashsize, uint8_t verHi, uint8_t verLo, uint8_t configLo)
+{
+    ab.IsPelkor = true;
+    ab.IsLogger = true;
+    ab.flashsize = flashsize;
+    ab.eepromsize = 512;
+    ab.VerHi = verHi;
+    ab.VerLo = verLo;
+    ab.Pelkor_Type.config_lo.Data = configLo; // bit 1: the newer, 22-byte records
+    ab.Now = [] { return Now; };
+    ab.Today = [] { return Now.date(); };
+}
+
+inline void VigilnavLoggerFromImages(TVigilPelkor& ab)
+{
+    ab.IsVigilnav = true;
+    ab.IsLogger = true;
+    ab.flashsize = 264 * 2048;
+    ab.eepromsize = 128;
+    ab.Now = [] { return Now; };
+    ab.Today = [] { return Now.date(); };
 }
 
 } // namespace logfix

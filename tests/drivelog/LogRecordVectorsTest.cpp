@@ -8,6 +8,8 @@
 //   57.5 = 00 00 66 42   57.75 = 00 00 67 42   12.25 = 00 00 44 41
 //   1500 = 00 80 BB 44   32000 = 00 00 FA 46   33500 = 00 DC 02 47   65500 = 00 DC 7F 47
 
+#include "LogFixtures.h"
+
 #include "device/VigilnavPelkor.h"
 #include "drivelog/LogRecords.h"
 #include "QtPrinters.h"
@@ -19,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-const QDateTime Now(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
 
 QDateTime At(int hour, int minute)
 {
@@ -111,15 +111,7 @@ TEST_P(PelkorLogVectors, ReadsTheTripsFromTheImages)
 {
     const PelkorLog& c = GetParam();
     TVigilPelkor ab;
-    ab.IsPelkor = true;
-    ab.IsLogger = true;
-    ab.flashsize = PelkorFlash;
-    ab.eepromsize = 512;
-    ab.VerHi = 1;
-    ab.VerLo = 8;
-    ab.Pelkor_Type.config_lo.Data = c.configLo;
-    ab.Now = [] { return Now; };
-    ab.Today = [] { return Now.date(); };
+    logfix::PelkorLoggerFromImages(ab, PelkorFlash, 1, 8, c.configLo);
     std::vector<uint8_t> flash(PelkorFlash, 0xFF);
     std::copy(LogOnlyMap.begin(), LogOnlyMap.end(), flash.begin());
     std::copy(c.records->begin(), c.records->end(), flash.begin() + LogArea);
@@ -193,12 +185,7 @@ const std::vector<uint8_t> VigilnavTrips = {
 TEST(VigilnavLogVectors, ReadsTheTripsFromTheImages)
 {
     TVigilPelkor ab;
-    ab.IsVigilnav = true;
-    ab.IsLogger = true;
-    ab.flashsize = 264 * 2048;
-    ab.eepromsize = 128;
-    ab.Now = [] { return Now; };
-    ab.Today = [] { return Now.date(); };
+    logfix::VigilnavLoggerFromImages(ab);
     std::vector<uint8_t> flash(ab.flashsize, 0xFF);
     std::copy(VigilnavTrips.begin(), VigilnavTrips.end(), flash.begin() + 0x1000);
     const std::vector<uint8_t> ee = VigilnavSettings();

@@ -1,3 +1,4 @@
+#include "EmulatorMemory.h"
 #include "FirmwareRig.h"
 #include "PelkorDemoImage.h"
 
@@ -57,26 +58,6 @@ std::vector<uint8_t> Pattern(size_t size)
     return bytes;
 }
 
-EEPROM_data PelkorEeprom(devicesim::DeviceEmulator& emulator)
-{
-    EEPROM_data ee{};
-    emulator.WithState([&](devicesim::DeviceState& s) {
-        const auto& bytes = devicesim::Identity(s).eeprom;
-        std::memcpy(&ee, bytes.data(), std::min(bytes.size(), sizeof ee));
-    });
-    return ee;
-}
-
-VIGILNAVEE_STRUCT VigilnavEeprom(devicesim::DeviceEmulator& emulator)
-{
-    VIGILNAVEE_STRUCT ee{};
-    emulator.WithState([&](devicesim::DeviceState& s) {
-        const auto& bytes = devicesim::Identity(s).eeprom;
-        std::memcpy(&ee, bytes.data(), std::min(bytes.size(), sizeof ee));
-    });
-    return ee;
-}
-
 // The first position where two images differ within [0, length), -1 when none.
 long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t length)
 {
@@ -84,6 +65,26 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
         if (a[i] != b[i])
             return long(i);
     return -1;
+}
+
+// The log holds these lines in this order, others between them.
+void ExpectLinesInOrder(const FirmwareRig& rig, std::initializer_list<const char*> lines)
+{
+    int at = -1;
+    for (const char* line : lines) {
+        const int found = int(rig.log.lines.indexOf(QString::fromUtf8(line), at + 1));
+        EXPECT_GT(found, at) << line << " in order\n" << qPrintable(rig.Log());
+        at = std::max(at, found);
+    }
+}
+
+// Offers the Vigilnav one general build, firmware 3.2, and lists it.
+void OfferGeneralVigilnavBuild(FirmwareRig& rig)
+{
+    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
+    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
+    ASSERT_TRUE(rig.Attach());
+    ASSERT_TRUE(rig.ab().DownloadFirmwareList());
 }
 
 class PelkorInstall : public ::testing::Test {
@@ -151,18 +152,13 @@ TEST_F(PelkorInstall, ABuildThatAddsTheDriveLogRunsWithTheFlashStartRestoredAndT
     EXPECT_EQ(rig.ab().UnitVersionString, QStringLiteral("2.3 beta 1 Logger Cam"));
     EXPECT_TRUE(rig.ab().GoodFlashMap);
     EXPECT_EQ(FirstDifference(rig.Flash(), before, before.size()), -1) << "the flash start is back, byte for byte";
-    const EEPROM_data ee = PelkorEeprom(rig.emulator());
+    const EEPROM_data ee = EepromAs<EEPROM_data>(rig.emulator());
     EXPECT_EQ(ee.LoggerCount, 0);
     EXPECT_EQ(ee.UploadedLogs, 0);
     EXPECT_EQ(ee.LogTrip, 0.0f);
 
-    int at = -1;
-    for (const char* line : {"Säkerhetskopierar flash...", "Överför firmware...", "Omstart med omprogrammering, vänta...",
-                             "Begär omstart...", "Ansluter...", "Återställer flashminnet...", "Omstart, vänta..."}) {
-        const int found = int(rig.log.lines.indexOf(QString::fromUtf8(line), at + 1));
-        EXPECT_GT(found, at) << line << " in order\n" << qPrintable(rig.Log());
-        at = std::max(at, found);
-    }
+    ExpectLinesInOrder(rig, {"Säkerhetskopierar flash...", "Överför firmware...", "Omstart med omprogrammering, vänta...",
+                             "Begär omstart...", "Ansluter...", "Återställer flashminnet...", "Omstart, vänta..."});
 
     // The copy of the flash start on disk: the owner's alone, and exactly what was backed up.
     const QString saved = rig.ab().FlashStartFile;
@@ -185,7 +181,7 @@ TEST_F(PelkorLoggerInstall, ALoggerStayingALoggerKeepsItsTrips)
 {
     Offer(0x06, false);
     ASSERT_TRUE(rig.ab().InstallFirmware(0)) << qPrintable(rig.Log());
-    EXPECT_EQ(PelkorEeprom(rig.emulator()).LoggerCount, 5);
+    EXPECT_EQ(EepromAs<EEPROM_data>(rig.emulator()).LoggerCount, 5);
     EXPECT_EQ(rig.ab().UnitVersionString, QStringLiteral("2.3 beta 1 Logger Cam"));
 }
 
@@ -261,18 +257,13 @@ TEST(VigilnavInstall, ABuildThatAddsTheDriveLogSetsItsRoomAndRestoresTheFlashSta
     EXPECT_EQ(rig.ab().VerLo, 3);
     EXPECT_TRUE(rig.ab().IsLogger);
     EXPECT_EQ(FirstDifference(rig.Flash(), before, before.size()), -1) << "flash start restored, no ready mark left";
-    const VIGILNAVEE_STRUCT ee = VigilnavEeprom(rig.emulator());
+    const VIGILNAVEE_STRUCT ee = EepromAs<VIGILNAVEE_STRUCT>(rig.emulator());
     EXPECT_EQ(ee.NumLog, 0);
     EXPECT_EQ(ee.MaxLog, 4688);
     EXPECT_EQ(ee.MaxPos, 40000);
     EXPECT_EQ(ee.StartLog, 25001);
-    int at = -1;
-    for (const char* line : {"Säkerhetskopierar flash...", "Överför firmware...", "Förbereder för omstart...", "Väntar...",
-                             "Begär omstart...", "Lyckad omstart...", "Återställer flashminne..."}) {
-        const int found = int(rig.log.lines.indexOf(QString::fromUtf8(line), at + 1));
-        EXPECT_GT(found, at) << line << " in order\n" << qPrintable(rig.Log());
-        at = std::max(at, found);
-    }
+    ExpectLinesInOrder(rig, {"Säkerhetskopierar flash...", "Överför firmware...", "Förbereder för omstart...", "Väntar...",
+                             "Begär omstart...", "Lyckad omstart...", "Återställer flashminne..."});
 }
 
 TEST(VigilnavInstall, ABuildWithoutTheDriveLogGivesTheRoomBackToPositions)
@@ -288,7 +279,7 @@ TEST(VigilnavInstall, ABuildWithoutTheDriveLogGivesTheRoomBackToPositions)
     ASSERT_TRUE(rig.ab().InstallFirmware(0)) << qPrintable(rig.Log());
 
     EXPECT_FALSE(rig.ab().IsLogger);
-    const VIGILNAVEE_STRUCT ee = VigilnavEeprom(rig.emulator());
+    const VIGILNAVEE_STRUCT ee = EepromAs<VIGILNAVEE_STRUCT>(rig.emulator());
     EXPECT_EQ(ee.NumLog, 0);
     EXPECT_EQ(ee.MaxLog, 0);
     EXPECT_EQ(ee.MaxPos, 54065);
@@ -301,10 +292,7 @@ TEST(VigilnavInstall, WithoutAPageSizeNothingIsInstalled)
 {
     FirmwareRig rig(devicesim::Family::Vigilnav);
     const std::vector<uint8_t> before = rig.Flash();
-    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
-    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
-    ASSERT_TRUE(rig.Attach());
-    ASSERT_TRUE(rig.ab().DownloadFirmwareList());
+    ASSERT_NO_FATAL_FAILURE(OfferGeneralVigilnavBuild(rig));
     rig.ab().pagesize = 0;
     rig.emulator().WithState([](devicesim::DeviceState& s) { s.received.clear(); });
 
@@ -320,10 +308,7 @@ TEST(VigilnavInstall, AWriteErrorWhileStagingLeavesNoReadyMarkAndTheFlashAsItWas
     FirmwareRig rig(devicesim::Family::Vigilnav);
     rig.SetFlash(Pattern(VigilnavBackup));
     const std::vector<uint8_t> before = rig.Flash();
-    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
-    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
-    ASSERT_TRUE(rig.Attach());
-    ASSERT_TRUE(rig.ab().DownloadFirmwareList());
+    ASSERT_NO_FATAL_FAILURE(OfferGeneralVigilnavBuild(rig));
     rig.emulator().WithState([](devicesim::DeviceState& s) {
         devicesim::Flash(s).faults.refusedPrograms.push_back({264 * 30, 0x01, 1});
     });
@@ -340,10 +325,7 @@ TEST(VigilnavInstall, ACutAfterTheReadyMarkIsUndoneWithTheSavedFlashStart)
     FirmwareRig rig(devicesim::Family::Vigilnav);
     rig.SetFlash(Pattern(VigilnavBackup));
     const std::vector<uint8_t> before = rig.Flash();
-    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
-    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
-    ASSERT_TRUE(rig.Attach());
-    ASSERT_TRUE(rig.ab().DownloadFirmwareList());
+    ASSERT_NO_FATAL_FAILURE(OfferGeneralVigilnavBuild(rig));
     devicesim::RestartPlan away;
     away.stayAway = true;
     rig.emulator().SetRestartPlan(away);

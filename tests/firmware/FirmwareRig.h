@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DataHome.h"
 #include "DemoFirmware.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "RecordingSink.h"
 #include "VendorFixture.h"
@@ -28,10 +30,7 @@ public:
         dev->emulator.SetRestartPlan(quick);
         GiveVendorClients(ab());
         ab().SetReporting(&log);
-        dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     }
-    ~FirmwareRig() { qputenv("XDG_DATA_HOME", dataHome); }
     FirmwareRig(const FirmwareRig&) = delete;
     FirmwareRig& operator=(const FirmwareRig&) = delete;
 
@@ -53,17 +52,8 @@ public:
         vendor.Server().SetRestData(data);
     }
 
-    std::vector<uint8_t> Flash()
-    {
-        return emulator().WithState([](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
-    }
-    void SetFlash(const std::vector<uint8_t>& bytes)
-    {
-        emulator().WithState([&](devicesim::DeviceState& s) {
-            auto& flash = devicesim::Flash(s).bytes;
-            std::copy(bytes.begin(), bytes.begin() + long(std::min(bytes.size(), flash.size())), flash.begin());
-        });
-    }
+    std::vector<uint8_t> Flash() { return FlashBytes(emulator()); }
+    void SetFlash(const std::vector<uint8_t>& bytes) { SetFlashStart(emulator(), bytes); }
     // Whether any command that writes the flash or a memory was sent.
     bool DeviceWritten()
     {
@@ -80,5 +70,5 @@ public:
     std::optional<EmulatedDevice> dev;
     RecordingSink log;
     QTemporaryDir home;
-    QByteArray dataHome;
+    DataHome dataHome{home.filePath(QStringLiteral("data")).toLocal8Bit()};
 };

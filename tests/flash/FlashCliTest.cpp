@@ -1,6 +1,8 @@
 // pelkorloader-cli flash-map and backup, run as programs against an emulated Pelkor.
+#include "CliRun.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "QtPrinters.h"
 
@@ -8,7 +10,6 @@
 #include "records/Pelkor.MapData.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr uint32_t FlashSize = 528 * 8192;
 constexpr uint32_t LogStart = FlashSize - 0x10000;
-
-struct CliRun {
-    int exitCode = -1;
-    QStringList lines;
-};
 
 // A Pelkor whose flash holds a camera area up to 5000 and a log area at the top, under a bytes
 // pattern, for the program to find through installation settings of its own.
@@ -44,17 +40,7 @@ protected:
 
     CliRun run(const QStringList& command)
     {
-        QProcess cli;
-        cli.start(QStringLiteral(PELKORLOADER_CLI_PATH), QStringList{QStringLiteral("--installation"), installation} + command);
-        CliRun result;
-        if (!cli.waitForFinished(120000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return result;
-        }
-        result.exitCode = cli.exitCode();
-        result.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return result;
+        return RunCli(QStringLiteral(PELKORLOADER_CLI_PATH), QStringList{QStringLiteral("--installation"), installation} + command);
     }
 
     std::vector<uint8_t> flash(uint32_t address, uint32_t count)
@@ -74,24 +60,24 @@ TEST_F(FlashCli, ListsTheMapOfTheDevice)
 {
     const CliRun listed = run({QStringLiteral("flash-map")});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.lines.value(0), QStringLiteral("Söker efter enhet..."));
-    EXPECT_TRUE(listed.lines.contains(QStringLiteral("Antal byte ledigt minne i flash: %1").arg(LogStart - 1 - 5001)));
-    EXPECT_TRUE(listed.lines.contains(QStringLiteral("Flashdata (Fartkameror) har följande data:")));
-    EXPECT_TRUE(listed.lines.contains(QStringLiteral("Slut adress: 001388")));
-    EXPECT_TRUE(listed.lines.contains(QStringLiteral("Flashdata (Allow), saknas")));
+    EXPECT_EQ(listed.out.value(0), QStringLiteral("Söker efter enhet..."));
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Antal byte ledigt minne i flash: %1").arg(LogStart - 1 - 5001)));
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Flashdata (Fartkameror) har följande data:")));
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Slut adress: 001388")));
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Flashdata (Allow), saknas")));
 
     device.emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).bytes[1] = 0; });
     const CliRun broken = run({QStringLiteral("flash-map")});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_EQ(broken.lines.value(broken.lines.size() - 1), QStringLiteral("Ogiltigt innehåll i flashminnet"));
+    EXPECT_EQ(broken.out.value(broken.out.size() - 1), QStringLiteral("Ogiltigt innehåll i flashminnet"));
 }
 
 TEST_F(FlashCli, BackupHoldsIdentityUsedFlashAndEeprom)
 {
     const QString path = folder.filePath(QStringLiteral("enhet.backup"));
     const CliRun done = run({QStringLiteral("backup"), path});
-    ASSERT_EQ(done.exitCode, 0) << done.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(done.lines.value(done.lines.size() - 1), QStringLiteral("Säkerhetskopian är sparad i ") + path);
+    ASSERT_EQ(done.exitCode, 0) << done.out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(done.out.value(done.out.size() - 1), QStringLiteral("Säkerhetskopian är sparad i ") + path);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -107,7 +93,7 @@ TEST_F(FlashCli, BackupHoldsIdentityUsedFlashAndEeprom)
     const auto log = flash(LogStart, FlashSize - LogStart);
     EXPECT_EQ(backup.Flash, QByteArray(reinterpret_cast<const char*>(head.data()), 5001)
                                 + QByteArray(reinterpret_cast<const char*>(log.data()), qsizetype(log.size())));
-    const auto eeprom = device.emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; });
+    const auto eeprom = EepromBytes(device.emulator);
     EXPECT_EQ(backup.Eeprom, QByteArray(reinterpret_cast<const char*>(eeprom.data()), qsizetype(eeprom.size())));
 }
 
@@ -117,7 +103,7 @@ TEST_F(FlashCli, AFailedReadWritesNoBackup)
     device.emulator.WithState([](devicesim::DeviceState& s) { devicesim::Flash(s).faults.wrongChecksums.push_back({0, 22}); }); // the map read, then the whole-flash read
     const CliRun failed = run({QStringLiteral("backup"), path});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.lines.value(failed.lines.size() - 1), QStringLiteral("Säkerhetskopieringen misslyckades"));
+    EXPECT_EQ(failed.out.value(failed.out.size() - 1), QStringLiteral("Säkerhetskopieringen misslyckades"));
     EXPECT_FALSE(QFile::exists(path));
 }
 

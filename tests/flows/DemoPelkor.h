@@ -3,6 +3,7 @@
 #include "DemoDevice.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "GnssReceiver.h"
 #include "device/EepromRules.h"
 #include "CommandTable.h"
@@ -60,16 +61,10 @@ struct DemoPelkor : EmulatedDevice {
 
     std::vector<uint8_t> Eeprom()
     {
-        return emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; });
+        return EepromBytes(emulator);
     }
 
-    EEPROM_data Settings()
-    {
-        EEPROM_data ee;
-        const std::vector<uint8_t> bytes = Eeprom();
-        std::memcpy(&ee, bytes.data(), sizeof ee);
-        return ee;
-    }
+    EEPROM_data Settings() { return EepromAs<EEPROM_data>(emulator); }
 
     // Changes the settings memory in the device, checksums made right again.
     void Change(const std::function<void(EEPROM_data&)>& change)

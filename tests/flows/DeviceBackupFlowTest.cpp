@@ -2,6 +2,7 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "QtPrinters.h"
 #include "RecordingSink.h"
@@ -32,7 +33,7 @@ struct BackupRun {
 
     std::vector<uint8_t> DeviceEeprom()
     {
-        return dev.emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Identity(s).eeprom; });
+        return EepromBytes(dev.emulator);
     }
 
     size_t FlashReads()

@@ -21,7 +21,7 @@ public:
 
     void Offer(const QStringList& descriptions) { OfferFirmware(vendor, descriptions); }
 
-    bool RunFirmware() { return FirmwareUpdateFlow(ab(), log, ask, *settings).Button_Firmware(); }
+    bool RunFirmware() { return FirmwareUpdateFlow(ab(), log, ask, settings).Button_Firmware(); }
 
     TRestConnection rest{vendor.Net()};
 };
@@ -70,9 +70,7 @@ TEST_F(FirmwareFlow, WithNothingOfferedTheRunSaysSo)
 TEST_F(FirmwareFlow, AFlashStartWithoutAValidMapEndsWithTheDatabaseReinstalled)
 {
     Offer({QStringLiteral("Pelkor 2.1 release 1")});
-    std::vector<uint8_t> flash = DeviceFlash();
-    flash[1] = 0; // an area map without areas
-    SetDeviceFlash(flash);
+    BreakMap();
     ask.yesNo = {true}; // "Befintlig databas är troligen skadad ..."
 
     ASSERT_TRUE(RunFirmware()) << qPrintable(log.lines.join(QLatin1Char('\n')));

@@ -1,9 +1,11 @@
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "RecordingSink.h"
 
 #include "flash/DeviceBackup.h"
+#include "flash/DeviceBackupRead.h"
 #include "flows/FlashStartRestoreFlow.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +13,6 @@
 namespace {
 
 using devicesim::Family;
-
-std::vector<uint8_t> Flash(devicesim::DeviceEmulator& emulator)
-{
-    return emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
-}
 
 } // namespace
 
@@ -34,25 +31,20 @@ TEST(FlashStartRestore, ARangeEndingInsideAPageIsPaddedWithTheDevicesOwnBytes)
     TVigilPelkor& ab = *dev.device;
     ASSERT_TRUE(ab.Connect(true, true, true, true));
     ASSERT_TRUE(ab.WritesWholePages());
-    DeviceBackup file;
-    file.Serial = ab.GetSerial();
-    file.PageSize = ab.pagesize;
-    file.Pages = ab.pages;
-    file.FlashSize = ab.flashsize;
-    file.Taken = QDateTime::currentDateTimeUtc();
+    DeviceBackup file = BackupHeader(ab);
     ab.Disconnect();
     const uint32_t page = file.PageSize;
     const uint32_t start = 2 * page;
     const uint32_t length = page + page / 2;
     file.FlashRanges = {{start, 0, length}};
     file.Flash = QByteArray(qsizetype(length), '\x42');
-    const std::vector<uint8_t> before = Flash(dev.emulator);
+    const std::vector<uint8_t> before = FlashBytes(dev.emulator);
 
     RecordingSink log;
     ab.SetReporting(&log);
     ASSERT_TRUE(RestoreFlashStart(ab, log, EncodeDeviceBackup(file))) << qPrintable(log.lines.join(QLatin1Char('\n')));
 
-    const std::vector<uint8_t> after = Flash(dev.emulator);
+    const std::vector<uint8_t> after = FlashBytes(dev.emulator);
     for (uint32_t i = 0; i < after.size(); ++i) {
         const bool inFile = i >= start && i < start + length;
         ASSERT_EQ(after[i], inFile ? 0x42 : before[i]) << "at " << i;

@@ -121,7 +121,7 @@ public:
         case Flow::Database:
             return Run();
         case Flow::Firmware:
-            return FirmwareUpdateFlow(ab(), log, ask, *settings).Button_Firmware();
+            return FirmwareUpdateFlow(ab(), log, ask, settings).Button_Firmware();
         case Flow::Settings:
             return SettingsFlow(ab(), log, ask).Run();
         case Flow::Counters:

@@ -3,10 +3,10 @@
 #include "CliRun.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "VendorFixture.h"
 
-#include "device/EepromRules.h"
 #include "drivelog/LogTable.h"
 #include "flows/LogListingFlow.h"
 #include "flows/VendorClients.h"
@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <optional>
 
 using devicesim::DriveLogKind;
@@ -59,26 +58,8 @@ public:
 
     bool List() { return LogListingFlow(ab(), log, ask).Run(); }
 
-    EEPROM_data Eeprom()
-    {
-        EEPROM_data ee{};
-        dev->emulator.WithState([&](devicesim::DeviceState& s) {
-            const auto& bytes = devicesim::Identity(s).eeprom;
-            std::memcpy(&ee, bytes.data(), std::min(bytes.size(), sizeof ee));
-        });
-        return ee;
-    }
-    void EditEeprom(const std::function<void(EEPROM_data&)>& change)
-    {
-        dev->emulator.WithState([&](devicesim::DeviceState& s) {
-            auto& bytes = devicesim::Identity(s).eeprom;
-            EEPROM_data ee{};
-            std::memcpy(&ee, bytes.data(), std::min(bytes.size(), sizeof ee));
-            change(ee);
-            StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(bytes.size()));
-            std::memcpy(bytes.data(), &ee, std::min(bytes.size(), sizeof ee));
-        });
-    }
+    EEPROM_data Eeprom() { return EepromAs<EEPROM_data>(dev->emulator); }
+    void EditEeprom(const std::function<void(EEPROM_data&)>& change) { EditPelkorEeprom(dev->emulator, change); }
     bool Attached()
     {
         return dev->emulator.WithState([](devicesim::DeviceState& s) { return s.commandMode; });
@@ -285,12 +266,7 @@ TEST_F(DriveLogFlow, DeletionOnAVigilnavAndWithoutALog)
     Device(DriveLogKind::Trips, {.family = devicesim::Family::Vigilnav});
     ask.yesNo = {true};
     EXPECT_TRUE(DeleteDriveLog(ab(), log, ask));
-    const uint16_t numLog = dev->emulator.WithState([](devicesim::DeviceState& s) {
-        VIGILNAVEE_STRUCT ee{};
-        std::memcpy(&ee, devicesim::Identity(s).eeprom.data(), sizeof ee);
-        return ee.NumLog;
-    });
-    EXPECT_EQ(numLog, 0);
+    EXPECT_EQ(EepromAs<VIGILNAVEE_STRUCT>(dev->emulator).NumLog, 0);
 
     Device(std::nullopt);
     devicesim::ApplyProfile(dev->emulator, devicesim::DeviceProfile{});
@@ -304,15 +280,7 @@ public:
     CliRun Cli(const QStringList& arguments, const QByteArray& stdinText = {})
     {
         const QString installation = home.filePath(QStringLiteral("installation.ini"));
-        QFile file(installation);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(vendor.Server().InstallationIni().toUtf8());
-            file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n")
-                           .arg(dev->emulator.SysfsRoot(), dev->emulator.DevRoot())
-                           .toUtf8());
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.close();
+        WriteInstallationFile(installation, vendor.Server().InstallationIni(), dev->emulator);
         return RunCli(QStringLiteral(PELKORLOADER_CLI_PATH),
                       QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
                                   home.filePath(QStringLiteral("PelkorLoader.ini"))} + arguments,

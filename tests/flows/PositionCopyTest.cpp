@@ -31,14 +31,6 @@ std::vector<FileRecord> Records(const std::vector<Personal>& positions)
 
 class PositionCopy : public UpdateFixture {
 public:
-    // The device's area map loses its areas: nothing on it can be read any more.
-    void BreakMap()
-    {
-        std::vector<uint8_t> flash = DeviceFlash();
-        flash[1] = 0;
-        SetDeviceFlash(flash);
-    }
-
     QString Keep(const std::vector<Personal>& positions, const QDateTime& when)
     {
         QString error;
@@ -51,7 +43,7 @@ public:
 
     bool Installed(const std::vector<Personal>& kept)
     {
-        const std::vector<uint8_t> expected = newDatabase.Image(Behind(kept, uint32_t(settings->PersonalCams())));
+        const std::vector<uint8_t> expected = newDatabase.Image(Behind(kept, uint32_t(settings.PersonalCams())));
         const std::vector<uint8_t> flash = DeviceFlash();
         return std::equal(expected.begin(), expected.end(), flash.begin()) && DeviceEeprom().PersonalCamPos == kept.size();
     }
@@ -98,7 +90,7 @@ TEST_F(PositionCopy, ACopyTheOwnerNamesIsTakenAndABadOneStopsTheUpdate)
     file.close();
     BreakMap();
 
-    DatabaseUpdateFlow named(ab(), log, ask, *settings);
+    DatabaseUpdateFlow named(ab(), log, ask, settings);
     named.PositionCopy = saved;
     ask.yesNo = {true};
     ASSERT_TRUE(named.Run()) << qPrintable(Log());

@@ -2,18 +2,13 @@
 
 #include "UpdateFixture.h"
 
-#include <QFile>
+#include "CliRun.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <pty.h>
 #include <unistd.h>
-
-struct CliRun {
-    int exitCode = -1;
-    QStringList out; // stdout: the log lines
-    QString err;
-};
 
 // pelkorloader-cli against the same emulated Pelkor and vendor stand-in, as a user runs it from a
 // script: no terminal on stdin.
@@ -22,14 +17,7 @@ public:
     UpdateDatabaseCli()
     {
         installation = home.filePath(QStringLiteral("installation.ini"));
-        QFile file(installation);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(vendor.Server().InstallationIni().toUtf8());
-            file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n")
-                           .arg(dev->emulator.SysfsRoot(), dev->emulator.DevRoot())
-                           .toUtf8());
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        WriteInstallationFile(installation, vendor.Server().InstallationIni(), dev->emulator);
     }
 
     void Start(QProcess& cli, const QStringList& arguments)
@@ -39,7 +27,7 @@ public:
         cli.setProcessEnvironment(environment);
         cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
                   QStringList{QStringLiteral("--installation"), installation, QStringLiteral("--settings"),
-                              settings->Path()} + arguments);
+                              settings.Path()} + arguments);
         cli.closeWriteChannel();
     }
 
@@ -56,20 +44,11 @@ public:
             (void)!::write(master, typed.constData(), size_t(typed.size()));
         }
         Start(cli, arguments);
-        CliRun run;
-        const bool finished = cli.waitForFinished(120000);
+        const CliRun run = FinishCli(cli);
         if (master >= 0) {
             ::close(slave);
             ::close(master);
         }
-        if (!finished) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitCode();
-        run.out = QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        run.err = QString::fromUtf8(cli.readAllStandardError());
         return run;
     }
 

@@ -11,7 +11,7 @@ TEST_F(UpdateDatabaseCli, UpdatesAndEndsWithTheSuccessLine)
     EXPECT_EQ(run.out.first(), QStringLiteral("Söker efter enhet..."));
     EXPECT_EQ(run.out.last(), QStringLiteral("Uppdatering slutförd"));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Reserverar minne för att spara egna positioner: 30")));
-    EXPECT_EQ(settings->PersonalCams(), 30);
+    EXPECT_EQ(settings.PersonalCams(), 30);
     const std::vector<uint8_t> expected = newDatabase.Image([&] {
         std::vector<uint8_t> behind = Encode(personal);
         behind.resize(behind.size() + 300, 0xFF);

@@ -1,30 +1,20 @@
 #pragma once
 
-#include "ScriptedInteraction.h"
 #include "TestDatabase.h"
+#include "UpdateRig.h"
 
-#include "DeviceProfile.h"
-#include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "PelkorDemoImage.h"
 #include "PelkorImageBuilder.h"
-#include "VendorFixture.h"
 #include "ZipWriter.h"
 
-#include "app/UserSettings.h"
-#include "flows/DatabaseUpdateFlow.h"
 #include "device/EepromRules.h"
 #include "records/Pelkor.MapData.h"
-#include "net/FtpClient.h"
-#include "net/HttpClient.h"
 
 #include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 
 // What the device holds behind the new database's cameras: the kept positions, then the
 // reserved empty slots.
@@ -44,27 +34,18 @@ inline long FirstDifference(const std::vector<uint8_t>& expected, const std::vec
 
 // A Pelkor with cameras and a drive log holding an older database with personal positions, the
 // vendor's stand-in offering a newer one, and the update flow between them with a scripted user.
-class UpdateFixture : public ::testing::Test {
+class UpdateFixture : public UpdateRig {
 public:
     static constexpr uint16_t Reserve = 50;
     const std::vector<Personal> personal = {{57.41932f, 11.5798f, 50, 0x23}, {59.3293f, 18.0686f, 70, 0x21}, {63.8258f, 20.2630f, 90, 0x28}};
 
     UpdateFixture()
     {
-        dev.emplace(devicesim::EmulatorOptions{}, vendor.Installation());
         devicesim::DeviceProfile profile;
         profile.softwareConfig = 0x06; // cameras and drive log
         profile.logCount = 4;
-        devicesim::ApplyProfile(dev->emulator, profile);
-        dev->device->Today = [] { return QDate(2026, 3, 15); };
-        ab().WebServer = vendor.Server().WebServer();
-        ab().Http = &http;
-        ab().ftp = &ftp;
-        ab().SetReporting(&log);
-
-        dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-        settings.emplace(home.filePath(QStringLiteral("PelkorLoader.ini")));
+        UseDevice({}, profile);
+        ab().Today = [] { return QDate(2026, 3, 15); };
 
         // The device: the old database with the personal positions and 60 free slots behind its
         // cameras, and a drive log of recognisable bytes at the top.
@@ -78,16 +59,6 @@ public:
 
         ServeDatabases({{QStringLiteral("Norden.bin"), QStringLiteral("Norden 2026-03")}});
         ask.personal = {true, PersonalCamsKeep::Keep, PersonalCamsExport::DontSave, Reserve};
-    }
-
-    ~UpdateFixture() override { qputenv("XDG_DATA_HOME", dataHome); }
-
-    TVigilPelkor& ab() { return *dev->device; }
-
-    bool Run()
-    {
-        DatabaseUpdateFlow flow(ab(), log, ask, *settings);
-        return flow.Run();
     }
 
     // Offers each (file, description) as one "DB" line with an archive holding the new database.
@@ -106,36 +77,17 @@ public:
         vendor.Serve(QStringLiteral("pelkor.txt"), control);
     }
 
-    void SetDeviceFlash(const std::vector<uint8_t>& bytes)
+    void SetDeviceFlash(const std::vector<uint8_t>& bytes) { SetFlashStart(dev->emulator, bytes); }
+    std::vector<uint8_t> DeviceFlash() { return FlashBytes(dev->emulator); }
+    // The device's area map loses its areas: nothing on it can be read any more.
+    void BreakMap()
     {
-        dev->emulator.WithState([&](devicesim::DeviceState& s) {
-            std::copy(bytes.begin(), bytes.end(), devicesim::Flash(s).bytes.begin());
-        });
+        std::vector<uint8_t> flash = DeviceFlash();
+        flash[1] = 0;
+        SetDeviceFlash(flash);
     }
-    std::vector<uint8_t> DeviceFlash()
-    {
-        return dev->emulator.WithState([](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
-    }
-    EEPROM_data DeviceEeprom()
-    {
-        EEPROM_data ee{};
-        dev->emulator.WithState([&](devicesim::DeviceState& s) {
-            const auto& bytes = devicesim::Identity(s).eeprom;
-            std::memcpy(&ee, bytes.data(), std::min<size_t>(bytes.size(), sizeof ee));
-        });
-        return ee;
-    }
-    void EditEeprom(const std::function<void(EEPROM_data&)>& change)
-    {
-        dev->emulator.WithState([&](devicesim::DeviceState& s) {
-            auto& bytes = devicesim::Identity(s).eeprom;
-            EEPROM_data ee{};
-            std::memcpy(&ee, bytes.data(), std::min<size_t>(bytes.size(), sizeof ee));
-            change(ee);
-            StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(bytes.size()));
-            std::memcpy(bytes.data(), &ee, std::min<size_t>(bytes.size(), sizeof ee));
-        });
-    }
+    EEPROM_data DeviceEeprom() { return EepromAs<EEPROM_data>(dev->emulator); }
+    void EditEeprom(const std::function<void(EEPROM_data&)>& change) { EditPelkorEeprom(dev->emulator, change); }
     // Whether any command that changes the device's flash or settings memory was sent.
     bool DeviceWritten()
     {
@@ -151,14 +103,5 @@ public:
         return QDir(home.filePath(QStringLiteral("data/pelkorloader"))).entryList(QDir::Files);
     }
 
-    VendorFixture vendor;
-    std::optional<EmulatedDevice> dev;
-    THttpClient http{vendor.Net()};
-    TFtpClient ftp{vendor.Net()};
-    RecordingSink log;
-    ScriptedInteraction ask;
-    QTemporaryDir home;
-    std::optional<UserSettings> settings;
-    QByteArray dataHome;
     TestDatabase newDatabase{200};
 };

@@ -1,21 +1,12 @@
 #include "UpdateFixture.h"
 
+#include "FileBytes.h"
 #include "QtPrinters.h"
 
 #include <QFile>
 
 #include "cameras/PersonalCams.h"
 #include "records/Pic32.h"
-
-namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST_F(UpdateFixture, KeepingThePositionsPutsThemRightBehindTheNewCameras)
 {
@@ -47,6 +38,7 @@ TEST_F(UpdateFixture, KeepingThePositionsPutsThemRightBehindTheNewCameras)
         EXPECT_TRUE(log.lines.contains(QString::fromUtf8(line))) << line;
     EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
     EXPECT_FALSE(ab().IsConnected);
+    EXPECT_EQ(ab().DatabaseList[0].buffer.capacity(), 0u) << "the installed image's memory is given back";
 }
 
 TEST_F(UpdateFixture, DroppingThePositionsStillReservesRoom)
@@ -58,7 +50,7 @@ TEST_F(UpdateFixture, DroppingThePositionsStillReservesRoom)
     const std::vector<uint8_t> flash = DeviceFlash();
     EXPECT_EQ(FirstDifference(expected, flash), -1);
     EXPECT_EQ(DeviceEeprom().PersonalCamPos, 0);
-    EXPECT_EQ(settings->PersonalCams(), 20);
+    EXPECT_EQ(settings.PersonalCams(), 20);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Reserverar minne för att spara egna positioner: 20")));
 }
 
@@ -83,6 +75,7 @@ TEST_F(UpdateFixture, AFaultWhileProgrammingEndsTheRunAndTheBackupKeepsThePositi
     EXPECT_EQ(log.lines[log.lines.size() - 2], ab().ErrorString);
     EXPECT_FALSE(ab().ErrorString.isEmpty());
     EXPECT_FALSE(ab().IsConnected);
+    EXPECT_EQ(ab().DatabaseList[0].buffer.capacity(), 0u) << "the image's memory is given back after a failure too";
 
     const QStringList backups = Backups();
     ASSERT_EQ(backups.size(), 1);
@@ -191,7 +184,7 @@ TEST_F(UpdateFixture, TheOnceADayQuestionComesOnlyWhenTheDatabaseIsFromToday)
     // After a firmware update the run is forced and does not ask.
     ask.asked.clear();
     ASSERT_TRUE(ab().Connect(true, true, true, true));
-    DatabaseUpdateFlow flow(ab(), log, ask, *settings);
+    DatabaseUpdateFlow flow(ab(), log, ask, settings);
     EXPECT_TRUE(flow.UpdateDatabase(true));
     ab().Disconnect();
     EXPECT_FALSE(ask.asked.contains(question));
@@ -199,9 +192,7 @@ TEST_F(UpdateFixture, TheOnceADayQuestionComesOnlyWhenTheDatabaseIsFromToday)
 
 TEST_F(UpdateFixture, ADamagedDatabaseIsReplacedWhenTheUserAgrees)
 {
-    std::vector<uint8_t> flash = DeviceFlash();
-    flash[1] = 0; // an area map without areas
-    SetDeviceFlash(flash);
+    BreakMap();
     ask.yesNo = {true};
     ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Fel vid utläsning av egna kamerapositioner")));

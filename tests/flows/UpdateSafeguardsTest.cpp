@@ -3,6 +3,7 @@
 
 #include "UpdateFixture.h"
 
+#include "FileBytes.h"
 #include "QtPrinters.h"
 
 #include "records/Pic32.h"
@@ -15,16 +16,6 @@
 
 #include <functional>
 
-namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 // A hand-edited settings file must neither wrap the 16-bit count nor reserve the whole flash.
 TEST_F(UpdateFixture, AReserveOutOfRangeInTheSettingsFileIsBroughtIntoRange)
 {
@@ -35,7 +26,7 @@ TEST_F(UpdateFixture, AReserveOutOfRangeInTheSettingsFileIsBroughtIntoRange)
     } cases[] = {{"70000", 50000}, {"-1", 0}};
     ask.yesNo = {true}; // the second run finds today's database on the device
     for (const auto& c : cases) {
-        QFile file(settings->Path());
+        QFile file(settings.Path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("[Unit]\nPersonalCams=") + c.stored + "\n");
         file.close();
@@ -112,9 +103,8 @@ TEST_F(UpdateFixture, AnUploadThatCannotConnectSaysSoWhereTheCopyIsAndWhy)
 // Positions that could not be read were never backed up: the device's memory is kept first.
 TEST_F(UpdateFixture, BeforeReplacingUnreadablePositionsTheDevicesMemoryIsCopied)
 {
-    std::vector<uint8_t> flash = DeviceFlash();
-    flash[1] = 0; // an area map without areas
-    SetDeviceFlash(flash);
+    BreakMap();
+    const std::vector<uint8_t> flash = DeviceFlash();
     ask.yesNo = {true};
     ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
 
@@ -139,9 +129,7 @@ TEST_F(UpdateFixture, BeforeReplacingUnreadablePositionsTheDevicesMemoryIsCopied
 
 TEST_F(UpdateFixture, WithoutTheCopyOfUnreadablePositionsNothingIsProgrammed)
 {
-    std::vector<uint8_t> flash = DeviceFlash();
-    flash[1] = 0;
-    SetDeviceFlash(flash);
+    BreakMap();
     ask.yesNo = {true};
     // A file where the data folder should be.
     QFile blocker(home.filePath(QStringLiteral("data/pelkorloader")));

@@ -1,28 +1,17 @@
-#include "ScriptedInteraction.h"
+#include "UpdateRig.h"
 
-#include "DeviceProfile.h"
-#include "EmulatorFixture.h"
 #include "FlashMemory.h"
-#include "VendorFixture.h"
 #include "ZipWriter.h"
 
-#include "app/UserSettings.h"
 #include "records/Pic32.h"
 #include "database/RecordConversions.h"
 #include "flash/DeviceBackup.h"
-#include "flows/DatabaseUpdateFlow.h"
-#include "net/FtpClient.h"
-#include "net/HttpClient.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -35,14 +24,11 @@ MemPos Stored(float lat, float lon, bool personal)
 
 // A Vigilnav behind the maker's interface with positions of its own among its records, updated
 // from the vendor's Vigilnav archive.
-class VigilnavUpdate : public ::testing::Test {
+class VigilnavUpdate : public UpdateRig {
 public:
     VigilnavUpdate()
     {
         UseDevice({.family = devicesim::Family::Vigilnav}, {});
-        settings.emplace(home.filePath(QStringLiteral("PelkorLoader.ini")));
-        dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
 
         // The vendor's archive: twenty positions in Sweden.
         QByteArray records;
@@ -73,24 +59,6 @@ public:
         });
         ask.personal = {true, PersonalCamsKeep::Keep, PersonalCamsExport::DontSave, 0};
     }
-    ~VigilnavUpdate() override { qputenv("XDG_DATA_HOME", dataHome); }
-
-    void UseDevice(const devicesim::EmulatorOptions& options, const devicesim::DeviceProfile& profile)
-    {
-        dev.emplace(options, vendor.Installation());
-        devicesim::ApplyProfile(dev->emulator, profile);
-        TVigilPelkor& ab = *dev->device;
-        ab.WebServer = vendor.Server().WebServer();
-        ab.Http = &http;
-        ab.ftp = &ftp;
-        ab.SetReporting(&log);
-    }
-
-    bool Run()
-    {
-        DatabaseUpdateFlow flow(*dev->device, log, ask, *settings);
-        return flow.Run();
-    }
     std::vector<uint8_t> Flash(size_t count)
     {
         return dev->emulator.WithState([&](devicesim::DeviceState& s) {
@@ -99,15 +67,6 @@ public:
         });
     }
 
-    VendorFixture vendor;
-    std::optional<EmulatedDevice> dev;
-    THttpClient http{vendor.Net()};
-    TFtpClient ftp{vendor.Net()};
-    RecordingSink log;
-    ScriptedInteraction ask;
-    QTemporaryDir home;
-    std::optional<UserSettings> settings;
-    QByteArray dataHome;
     std::vector<FileRecord> database;
     CFG device{};
 };
@@ -116,7 +75,7 @@ TEST_F(VigilnavUpdate, KeptPositionsFollowTheDatabaseAndTheDeviceKeepsItsSetting
 {
     ASSERT_TRUE(Run()) << qPrintable(log.lines.join(QLatin1Char('\n')));
     EXPECT_EQ(ask.asked, QStringList{QStringLiteral("egna positioner: 3, reserv 0 (dold)")});
-    EXPECT_EQ(settings->PersonalCams(), 50) << "the hidden reservation field leaves the Pelkor count alone";
+    EXPECT_EQ(settings.PersonalCams(), 50) << "the hidden reservation field leaves the Pelkor count alone";
     EXPECT_FALSE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Reserverar minne")));
     EXPECT_EQ(log.lines.last(), QStringLiteral("Uppdatering slutförd"));
 

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -312,16 +313,20 @@ private slots:
         QCOMPARE(form.Map.heading, -1); // not before the delay has passed
         QTRY_COMPARE_WITH_TIMEOUT(form.Map.heading, 45, 20000);
         QCOMPARE(form.Map.lat, HomeLat);
-        QCOMPARE(form.WebBrowserMac1->url().toString(),
-                 QStringLiteral("https://127.0.0.1:1/map.htm?lat=57.41932&lng=11.57980&h=45"));
+        // The view shows an empty page until then, and names a page once it shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowserMac1->url().toString(),
+                                  QStringLiteral("https://127.0.0.1:1/map.htm?lat=57.41932&lng=11.57980&h=45"), 20000);
 
-        // The same position and direction are not loaded again.
+        // The same position and direction are not loaded again: the view goes to the new direction
+        // only.
         form.WebBrowserMac1->setUrl(QUrl(QStringLiteral("about:blank")));
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowserMac1->url().toString(), QStringLiteral("about:blank"), 20000);
+        QSignalSpy shown(form.WebBrowserMac1, &QWebEngineView::urlChanged);
         form.UpdateMap();
-        QCOMPARE(form.WebBrowserMac1->url().toString(), QStringLiteral("about:blank"));
         form.ComboBox1->setCurrentIndex(7);
         form.UpdateMap();
-        QVERIFY(form.WebBrowserMac1->url().toString().endsWith(QStringLiteral("&h=315")));
+        QTRY_VERIFY_WITH_TIMEOUT(form.WebBrowserMac1->url().toString().endsWith(QStringLiteral("&h=315")), 20000);
+        QCOMPARE(shown.count(), 1);
     }
 
     // The browser view lives only while the dialog is shown; the next showing loads the page again.

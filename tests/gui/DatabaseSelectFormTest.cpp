@@ -1,5 +1,7 @@
 #include "DatabaseSelectForm.h"
 
+#include "ListChoiceChecks.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,17 +26,7 @@ private slots:
     void okFollowsTheSelectionAndReturnsItsIndex()
     {
         TDatabaseSelectForm form({QStringLiteral("Databas A"), QStringLiteral("Databas B")});
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QRect second = form.ListBox1->visualItemRect(form.ListBox1->item(1));
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
-        QVERIFY(form.Button_OK->isEnabled());
-        form.ListBox1->clearSelection();
-        QVERIFY(!form.Button_OK->isEnabled());
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
-        QTest::mouseClick(form.Button_OK, Qt::LeftButton);
-        QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.SelectedIndex(), 1);
+        CheckOkFollowsTheSelection(form);
     }
 
     void cancelRejects()

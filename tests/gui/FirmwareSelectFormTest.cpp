@@ -1,5 +1,7 @@
 #include "FirmwareSelectForm.h"
 
+#include "ListChoiceChecks.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,17 +29,7 @@ private slots:
     void okFollowsTheSelectionAndReturnsItsIndex()
     {
         TFirmwareSelectForm form({QStringLiteral("A"), QStringLiteral("B")}, QUrl());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QRect second = form.ListBox1->visualItemRect(form.ListBox1->item(1));
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
-        QVERIFY(form.Button_OK->isEnabled());
-        form.ListBox1->clearSelection();
-        QVERIFY(!form.Button_OK->isEnabled());
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, second.center());
-        QTest::mouseClick(form.Button_OK, Qt::LeftButton);
-        QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.SelectedIndex(), 1);
+        CheckOkFollowsTheSelection(form);
     }
 
     void theInformationButtonOpensTheVendorsPageAndKeepsTheWindow()

@@ -1,14 +1,17 @@
 #include "GuiInteraction.h"
 #include "LogView.h"
 #include "MainUnit.h"
+#include "MainWindowChecks.h"
 #include "SignalsClose.h"
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 
 #include "firmware/SavedFlashStart.h"
 #include "flash/DeviceBackup.h"
+#include "flash/DeviceBackupRead.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -47,23 +50,6 @@ private:
 namespace {
 
 constexpr int Generous = 20000;
-
-bool WaitOnWorker(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < Generous)
-        QThread::msleep(1);
-    return done();
-}
-
-bool LogHolds(const TMainForm& form, const QString& line)
-{
-    for (int i = 0; i < form.Memo1->LineCount(); ++i)
-        if (form.Memo1->Line(i) == line)
-            return true;
-    return false;
-}
 
 // A flash area map of one camera area at the start of the emulated Pelkor's flash.
 void GiveMap(devicesim::DeviceEmulator& emulator)
@@ -139,7 +125,7 @@ void InterruptionWindowTest::closingDuringWorkAsksFirstAndNoKeepsItRunning()
     QVERIFY(!form.FOpBusy());
     QVERIFY(!form.ab);
     QVERIFY(form.CloseCancelledWork());
-    QCOMPARE(form.Memo1->Line(form.Memo1->LineCount() - 1), QStringLiteral("avbruten"));
+    QCOMPARE(LastLine(form), QStringLiteral("avbruten"));
 
     // With nothing running the window closes without a question.
     TMainForm idle;
@@ -161,8 +147,7 @@ void InterruptionWindowTest::aSignalClosesWithoutAskingAndAnswersNoDialog()
         GuiInteraction ask(form, form.Ini, &form);
         ask.AskYesNo(QStringLiteral("Första frågan?"), MessageKind::Warning, true);
         ask.AskYesNo(QStringLiteral("Andra frågan?"), MessageKind::Warning, true);
-        // A dialog Qt does not count as modal (as the positions dialog with its map view) is
-        // answered too.
+        // A dialog Qt does not count as modal is answered too.
         form.UI([&] {
             QDialog unlisted(&form);
             QEventLoop waiting;
@@ -222,7 +207,7 @@ void InterruptionWindowTest::aTerminationSignalCancelsAndClosesInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!form.ab, Generous);
     QVERIFY(sawCancel);
     QVERIFY(!form.isVisible());
-    QCOMPARE(form.Memo1->Line(form.Memo1->LineCount() - 1), QStringLiteral("återställd"));
+    QCOMPARE(LastLine(form), QStringLiteral("återställd"));
     QCOMPARE(form.ExitStatus(), 1);
 }
 
@@ -280,12 +265,7 @@ void InterruptionWindowTest::aBrokenFlashStartIsOfferedBackAndWritten()
         TVigilPelkor reader(WithDeviceRoots({}, emulator));
         QVERIFY(reader.Connect(true, false, false, true));
         QVERIFY(reader.LoadPelkorFlashMap(0, nullptr));
-        DeviceBackup saved;
-        saved.Serial = reader.GetSerial();
-        saved.PageSize = reader.pagesize;
-        saved.Pages = reader.pages;
-        saved.FlashSize = reader.flashsize;
-        saved.Taken = QDateTime::currentDateTimeUtc();
+        DeviceBackup saved = BackupHeader(reader);
         saved.FlashRanges = {{0, 0, uint32_t(start.size())}};
         saved.Flash = QByteArray(reinterpret_cast<const char*>(start.data()), qsizetype(start.size()));
         reader.Disconnect();
@@ -307,7 +287,7 @@ void InterruptionWindowTest::aBrokenFlashStartIsOfferedBackAndWritten()
     QVERIFY(offer.text.contains(QStringLiteral("flashstart-")));
     QCOMPARE(offer.defaultButton, QMessageBox::Yes);
     QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && LogHolds(form, QStringLiteral("Flashminnet är återställt")), Generous);
-    const std::vector<uint8_t> now = emulator.WithState([&](devicesim::DeviceState& s) { return devicesim::Flash(s).bytes; });
+    const std::vector<uint8_t> now = FlashBytes(emulator);
     QVERIFY(std::equal(start.begin(), start.end(), now.begin()));
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
 #include "LogView.h"
+#include "MorningTrips.h"
 #include "VendorFixture.h"
 
 #include "drivelog/LogTable.h"
@@ -38,19 +39,10 @@ LogListing SmallListing(bool pelkor)
     LogListing l;
     l.IsPelkor = pelkor;
     l.MapServer = QStringLiteral("https://127.0.0.1:9/");
-    const QDateTime morning(QDate(2026, 6, 10), QTime(7, 0));
-    for (int i = 0; i < 3; ++i) {
-        LoggerDataStruct t;
-        t.StartLat = 57.70f + 0.01f * float(i);
-        t.StartLon = 11.97f;
-        t.SlutLat = 57.70f + 0.01f * float(i + 1);
-        t.SlutLon = 11.97f;
-        t.StartTid = morning.addSecs(3600 * i);
-        t.SlutTid = morning.addSecs(3600 * i + 900);
-        t.Distance = 1500.0f;
-        l.Trips.push_back(t);
+    l.Trips = MorningTrips();
+    for (size_t i = 0; i < l.Trips.size(); ++i) {
         LogBook r{};
-        r.Pos = {t.StartLat, t.StartLon};
+        r.Pos = {l.Trips[i].StartLat, l.Trips[i].StartLon};
         r.Time = {26, 6, 10, uint8_t(7 + i), 0, 0};
         l.Records.push_back(r);
     }

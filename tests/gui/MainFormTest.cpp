@@ -1,6 +1,7 @@
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
 #include "LogView.h"
+#include "MainWindowChecks.h"
 #include "MainUnit.h"
 #include "ValueProgressBar.h"
 
@@ -21,49 +22,9 @@ namespace {
 
 constexpr int Generous = 20000;
 
-
-QList<QPushButton*> AllButtons(const TMainForm& form)
-{
-    return {form.Button_UpdateDatabase, form.Button_Settings,         form.Button_UpdateFirmware,
-            form.Button_Information,    form.Button_ListLogg,         form.Button_ResetInformation,
-            form.Button_DeleteLogg,     form.Button_Extra_SpeedCams};
-}
-
-bool NoneEnabled(const TMainForm& form)
-{
-    for (const QPushButton* button : AllButtons(form))
-        if (button->isEnabled())
-            return false;
-    return true;
-}
-
-QString LastLine(const TMainForm& form)
-{
-    return form.Memo1->Line(form.Memo1->LineCount() - 1);
-}
-
-bool LogHolds(const TMainForm& form, const QString& line)
-{
-    for (int i = 0; i < form.Memo1->LineCount(); ++i) {
-        if (form.Memo1->Line(i) == line)
-            return true;
-    }
-    return false;
-}
-
 QRect InWindow(const QWidget* widget, const QWidget* window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-}
-
-// Waits on a worker, not on the user-interface thread, for a condition set by that thread.
-bool WaitOnWorker(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < Generous)
-        QThread::msleep(1);
-    return done();
 }
 
 // Records how many log lines were shown when a button was switched on.

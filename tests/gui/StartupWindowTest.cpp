@@ -1,4 +1,5 @@
 #include "LogView.h"
+#include "MainWindowChecks.h"
 #include "MainUnit.h"
 #include "NewVersionForm.h"
 #include "NewsForm.h"
@@ -49,21 +50,6 @@ QByteArray ControlFile(const QString& minimum, const QString& current, const QSt
     for (const QString& name : messages)
         text += QStringLiteral("MESSAGE %1\r\n").arg(name);
     return text.toLatin1();
-}
-
-QList<QPushButton*> AllButtons(const TMainForm& form)
-{
-    return {form.Button_UpdateDatabase, form.Button_Settings,         form.Button_UpdateFirmware,
-            form.Button_Information,    form.Button_ListLogg,         form.Button_ResetInformation,
-            form.Button_DeleteLogg,     form.Button_Extra_SpeedCams};
-}
-
-bool NoneEnabled(const TMainForm& form)
-{
-    for (const QPushButton* button : AllButtons(form))
-        if (button->isEnabled())
-            return false;
-    return true;
 }
 
 // Answers whatever dialog opens with `answer`, and records each one's kind and text.

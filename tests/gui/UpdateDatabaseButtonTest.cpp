@@ -6,13 +6,13 @@
 
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
+#include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "LogView.h"
 #include "VendorFixture.h"
 #include "ZipWriter.h"
 
 #include "database/RecordConversions.h"
-#include "device/EepromRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +32,66 @@
 
 #include <cstring>
 
+namespace {
+
+QByteArray Bytes(const void* data, size_t size)
+{
+    return QByteArray(static_cast<const char*>(data), qsizetype(size));
+}
+
+// HOME and the data folder in a temporary folder, set before anything else is made.
+struct TemporaryHome {
+    TemporaryHome()
+    {
+        qputenv("HOME", dir.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    }
+    QTemporaryDir dir;
+};
+
+// The window's world for one update: home and data folder in a temporary folder, the vendor's
+// stand-in offering a new database under each name, and an emulated Pelkor with cameras whose
+// older database carries two personal positions.
+struct PelkorWithPersonalPositions {
+    explicit PelkorWithPersonalPositions(const QStringList& offered)
+    {
+        const std::vector<uint8_t> image = database.Image();
+        QByteArray control;
+        QByteArray names;
+        for (int i = 0; i < offered.size(); ++i) {
+            control += DbLine(offered[i] + QStringLiteral(".bin"), i + 1);
+            names += QStringLiteral("NAME_DB %1 %2\r\n").arg(i + 1, 2, 16, QLatin1Char('0')).arg(offered[i]).toLatin1();
+            vendor.Serve(QStringLiteral("pelkor/%1.zip").arg(offered[i]),
+                         BuildZip({{offered[i] + QStringLiteral(".bin"), Bytes(image.data(), image.size())}}));
+        }
+        vendor.Serve(QStringLiteral("pelkor.txt"), control + names);
+
+        devicesim::DeviceProfile profile;
+        profile.softwareConfig = 0x06;
+        devicesim::ApplyProfile(dev.emulator, profile);
+        SetFlashStart(dev.emulator, TestDatabase(80, 56.0f).Image(Encode(personal), TestDatabase::FlashSize));
+        EditPelkorEeprom(dev.emulator, [this](EEPROM_data& ee) { ee.PersonalCamPos = uint16_t(personal.size()); });
+    }
+
+    // Whether the device's flash holds the new database with these bytes behind its cameras.
+    bool Installed(const std::vector<Personal>& kept, size_t reservedSlots)
+    {
+        std::vector<uint8_t> behind = Encode(kept);
+        behind.resize(behind.size() + 10 * reservedSlots, 0xFF);
+        const std::vector<uint8_t> expected = database.Image(behind);
+        const std::vector<uint8_t> flash = FlashBytes(dev.emulator);
+        return std::equal(expected.begin(), expected.end(), flash.begin());
+    }
+
+    const std::vector<Personal> personal = {{57.41932f, 11.5798f, 50, 0x23}, {59.3293f, 18.0686f, 70, 0x21}};
+    const TestDatabase database{120};
+    TemporaryHome home;
+    VendorFixture vendor;
+    EmulatedDevice dev{{}, vendor.Installation()};
+};
+
+} // namespace
+
 // The database button of the window program against the emulated Pelkor and the vendor's
 // stand-in: the work runs on the runner's worker and its two dialogs are answered on the
 // user-interface thread, as a user would.
@@ -44,36 +104,9 @@ private slots:
 
 void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    PelkorWithPersonalPositions world({QStringLiteral("Norden"), QStringLiteral("Syd")});
 
-    VendorFixture vendor;
-    const TestDatabase database(120);
-    const std::vector<uint8_t> image = database.Image();
-    const QByteArray archive(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
-    vendor.Serve(QStringLiteral("pelkor.txt"), DbLine(QStringLiteral("Norden.bin"), 1) + DbLine(QStringLiteral("Syd.bin"), 2)
-                                                   + "NAME_DB 01 Norden\r\nNAME_DB 02 Syd\r\n");
-    vendor.Serve(QStringLiteral("pelkor/Norden.zip"), BuildZip({{QStringLiteral("Norden.bin"), archive}}));
-    vendor.Serve(QStringLiteral("pelkor/Syd.zip"), BuildZip({{QStringLiteral("Syd.bin"), archive}}));
-
-    EmulatedDevice dev({}, vendor.Installation());
-    devicesim::DeviceProfile profile;
-    profile.softwareConfig = 0x06;
-    devicesim::ApplyProfile(dev.emulator, profile);
-    const std::vector<Personal> personal = {{57.41932f, 11.5798f, 50, 0x23}, {59.3293f, 18.0686f, 70, 0x21}};
-    dev.emulator.WithState([&](devicesim::DeviceState& s) {
-        const std::vector<uint8_t> old = TestDatabase(80, 56.0f).Image(Encode(personal), TestDatabase::FlashSize);
-        std::copy(old.begin(), old.end(), devicesim::Flash(s).bytes.begin());
-        auto& eeprom = devicesim::Identity(s).eeprom;
-        EEPROM_data ee{};
-        std::memcpy(&ee, eeprom.data(), eeprom.size());
-        ee.PersonalCamPos = uint16_t(personal.size());
-        StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(eeprom.size()));
-        std::memcpy(eeprom.data(), &ee, eeprom.size());
-    });
-
-    TMainForm form(WithDeviceRoots(vendor.Installation(), dev.emulator));
+    TMainForm form(WithDeviceRoots(world.vendor.Installation(), world.dev.emulator));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.EnableButtons();
@@ -102,52 +135,20 @@ void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
     QCOMPARE(dialogs, (QStringList{QStringLiteral("egna positioner 2"), QStringLiteral("välj bland 2")}));
     QVERIFY(form.Memo1->toPlainText().contains(QStringLiteral("Vald databas: Syd")));
 
-    std::vector<uint8_t> behind = Encode(personal);
-    behind.resize(behind.size() + 500, 0xFF); // the default reservation of 50
-    const std::vector<uint8_t> expected = database.Image(behind);
-    const bool installed = dev.emulator.WithState([&](devicesim::DeviceState& s) {
-        return std::equal(expected.begin(), expected.end(), devicesim::Flash(s).bytes.begin());
-    });
-    QVERIFY(installed);
+    QVERIFY(world.Installed(world.personal, 50)); // the default reservation
 }
 
 // The personal-position dialog driven as an owner would: the first position corrected, the second
 // turned into a report that a known camera nearby has moved; the positions kept and sent.
 void UpdateDatabaseButtonTest::editedPositionReachesTheFlashAndAReportNamesItsCamera()
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-
-    VendorFixture vendor;
-    const TestDatabase database(120);
-    const std::vector<uint8_t> image = database.Image();
-    vendor.Serve(QStringLiteral("pelkor.txt"), DbLine(QStringLiteral("Norden.bin"), 1) + "NAME_DB 01 Norden\r\n");
-    vendor.Serve(QStringLiteral("pelkor/Norden.zip"),
-                 BuildZip({{QStringLiteral("Norden.bin"), QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()))}}));
+    PelkorWithPersonalPositions world({QStringLiteral("Norden")});
     const float knownLat = 59.3300f;
     const float knownLon = 18.0690f;
     FileRecord known = KameraPosToFileRecord(KameraPos{knownLat, knownLon, 50, 0x01});
-    vendor.Serve(QStringLiteral("quibbel/Vigilnav.OUT.zip"),
-                 BuildZip({{QStringLiteral("Vigilnav.OUT"), QByteArray(reinterpret_cast<const char*>(&known), sizeof known)}}));
+    world.vendor.Serve(QStringLiteral("quibbel/Vigilnav.OUT.zip"), BuildZip({{QStringLiteral("Vigilnav.OUT"), Bytes(&known, sizeof known)}}));
 
-    EmulatedDevice dev({}, vendor.Installation());
-    devicesim::DeviceProfile profile;
-    profile.softwareConfig = 0x06;
-    devicesim::ApplyProfile(dev.emulator, profile);
-    const std::vector<Personal> personal = {{57.41932f, 11.5798f, 50, 0x23}, {59.3293f, 18.0686f, 70, 0x21}};
-    dev.emulator.WithState([&](devicesim::DeviceState& s) {
-        const std::vector<uint8_t> old = TestDatabase(80, 56.0f).Image(Encode(personal), TestDatabase::FlashSize);
-        std::copy(old.begin(), old.end(), devicesim::Flash(s).bytes.begin());
-        auto& eeprom = devicesim::Identity(s).eeprom;
-        EEPROM_data ee{};
-        std::memcpy(&ee, eeprom.data(), eeprom.size());
-        ee.PersonalCamPos = uint16_t(personal.size());
-        StampPelkorChecksums(ee._byte(), 2, 1, uint16_t(eeprom.size()));
-        std::memcpy(eeprom.data(), &ee, eeprom.size());
-    });
-
-    TMainForm form(WithDeviceRoots(vendor.Installation(), dev.emulator));
+    TMainForm form(WithDeviceRoots(world.vendor.Installation(), world.dev.emulator));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.EnableButtons();
@@ -181,17 +182,11 @@ void UpdateDatabaseButtonTest::editedPositionReachesTheFlashAndAReportNamesItsCa
     QVERIFY2(nearby[0].startsWith(QStringLiteral("Fartkamera Egenhändigt sparad position [North] 50 ")), qPrintable(nearby[0]));
 
     // The corrected position, speed and direction in the device, the personal bit kept.
-    std::vector<uint8_t> behind = Encode({{57.5f, 12.25f, 90, 0x28}, personal[1]});
-    behind.resize(behind.size() + 500, 0xFF);
-    const std::vector<uint8_t> expected = database.Image(behind);
-    const bool installed = dev.emulator.WithState([&](devicesim::DeviceState& s) {
-        return std::equal(expected.begin(), expected.end(), devicesim::Flash(s).bytes.begin());
-    });
-    QVERIFY(installed);
+    QVERIFY(world.Installed({{57.5f, 12.25f, 90, 0x28}, world.personal[1]}, 50));
 
-    const QStringList uploaded = QDir(vendor.Server().UploadFolder()).entryList(QDir::Files);
+    const QStringList uploaded = QDir(world.vendor.Server().UploadFolder()).entryList(QDir::Files);
     QCOMPARE(uploaded.size(), 1);
-    QFile file(vendor.Server().UploadFolder() + QLatin1Char('/') + uploaded[0]);
+    QFile file(world.vendor.Server().UploadFolder() + QLatin1Char('/') + uploaded[0]);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stream = file.readAll();
     QCOMPARE(stream.size(), qsizetype(2 * sizeof(FileRecord)));

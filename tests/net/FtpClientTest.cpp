@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "QtPrinters.h"
 #include "VendorFixture.h"
 #include "device/VigilnavPelkor.h"
@@ -9,12 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every byte value, line ends of all kinds and a lone CR at the end: what a text-mode transfer
 // would alter.
@@ -58,7 +53,7 @@ TEST(FtpClient, UploadArrivesByteForByteOverTlsInPassiveBinaryMode)
     setup.Ftp.Put(content, QStringLiteral("Mina kameror.Vigilnav"));
     setup.Ftp.Disconnect();
 
-    EXPECT_EQ(ReadFile(vendor.Server().UploadFolder() + QStringLiteral("/Mina kameror.Vigilnav")), content);
+    EXPECT_EQ(ReadAll(vendor.Server().UploadFolder() + QStringLiteral("/Mina kameror.Vigilnav")), content);
     EXPECT_EQ(lastDone, content.size());
     EXPECT_EQ(lastTotal, content.size());
     QStringList commands;

@@ -1,3 +1,4 @@
+#include "LoopbackSocket.h"
 #include "QtPrinters.h"
 #include "VendorFixture.h"
 #include "device/VigilnavPelkor.h"
@@ -5,9 +6,6 @@
 #include "net/HttpClient.h"
 #include "net/NetErrors.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,15 +39,9 @@ struct ChallengeSetup {
 // A loopback port nothing listens on: bound once to learn a free number, then closed.
 quint16 ClosedLoopbackPort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
+    quint16 port = 0;
+    close(BindLoopback(port));
+    return port;
 }
 
 } // namespace

@@ -209,6 +209,25 @@ TEST(MapRemove, ShiftsLaterAreasDownAndKeepsTheLogInPlace)
     EXPECT_EQ(state.PelkorFlashFirstFree, 400u);
 }
 
+// The map lists the higher area first: moved in list order, it would land on the lower one's
+// bytes before those had moved.
+TEST(MapRemove, AreasListedAboveOneAnotherMoveWithoutOverwritingEachOther)
+{
+    const std::vector<Area> areas{{0, 200, 299, 10}, {5, 450, 649, 12}, {2, 300, 449, 1}, {1, 900, 999, 4}};
+    const auto before = markedImage(areas, 1000);
+    auto image = before;
+    PelkorFlashMapState state;
+    QString error;
+    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 1000, 0, FlashSize, state, error)) << error.toStdString();
+
+    const auto expectedMap = mapImage({{5, 350, 549, 12}, {2, 200, 349, 1}, {1, 900, 999, 4}});
+    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 32),
+              std::vector<uint8_t>(expectedMap.begin(), expectedMap.begin() + 32));
+    EXPECT_TRUE(std::equal(image.begin() + 200, image.begin() + 350, before.begin() + 300));
+    EXPECT_TRUE(std::equal(image.begin() + 350, image.begin() + 550, before.begin() + 450));
+    EXPECT_TRUE(std::equal(image.begin() + 900, image.end(), before.begin() + 900));
+}
+
 TEST(MapRemove, AnAbsentTypeLeavesTheImageUnchanged)
 {
     const auto before = markedImage({{0, 200, 299, 10}, {2, 300, 499, 1}}, 600);

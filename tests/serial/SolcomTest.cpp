@@ -51,7 +51,8 @@ TEST_F(QuietLine, OpenConfiguresBuffersAndDefaultTimeouts)
     EXPECT_FALSE(port.ClosePort());
     EXPECT_EQ(port.handle, -1);
     EXPECT_EQ(port.RX_Buffer_size, 0u);
-    EXPECT_TRUE(port.RX_Buffer.empty());
+    EXPECT_EQ(port.RX_Buffer.capacity() + port.TX_Buffer.capacity() + port.RxCache.capacity(), 0u)
+        << "a closed port gives its buffers back";
     EXPECT_EQ(port.Read(1), 0);
     EXPECT_FALSE(port.Write(1));
     EXPECT_EQ(port.RxQue(), 0u);

@@ -60,6 +60,41 @@ PelkorFacts Facts()
     return f;
 }
 
+// A Vigilnav with a drive log of 10 records in room for 100, last seen on 2025-06-01 at 12:00.
+VigilnavFacts VigilnavLogger()
+{
+    VigilnavFacts f;
+    f.identity.HardWare = 0x45;
+    f.identity.CheckSum = 0xBEEF;
+    f.identity.Year = 2018;
+    f.identity.Month = 4;
+    f.identity.Day = 2;
+    f.memoryType = QStringLiteral("AT45DB041");
+    f.flashsize = 540672;
+    f.eeprom.LastLat = 57.5f;
+    f.eeprom.LastLon = 12.25f;
+    f.eeprom.LastYear = 25;
+    f.eeprom.LastMonth = 6;
+    f.eeprom.LastDay = 1;
+    f.eeprom.LastHour = 12;
+    f.eeprom.NumLog = 10;
+    f.eeprom.MaxLog = 100;
+    f.eeprom.TripLog = 1234.6f;
+    f.eeprom.TripDisp = 99.0f;
+    f.isLogger = true;
+    return f;
+}
+
+// A Vigilnav's personal positions: 640 records used of room for 1000.
+PersonalPositionFacts VigilnavPositions()
+{
+    PersonalPositionFacts f;
+    f.isPelkor = false;
+    f.vigilnavCapacity = 1000;
+    f.vigilnavUsed = 640;
+    return f;
+}
+
 } // namespace
 
 TEST(InformationLines, PelkorReadoutInOrderInSwedish)
@@ -136,25 +171,7 @@ TEST(InformationLines, LinesLeftOutOrChangedByTheirConditions)
 
 TEST(InformationLines, VigilnavLinesNeedAnUpdateableUnitForItsMemory)
 {
-    VigilnavFacts facts;
-    facts.identity.HardWare = 0x45;
-    facts.identity.CheckSum = 0xBEEF;
-    facts.identity.Year = 2018;
-    facts.identity.Month = 4;
-    facts.identity.Day = 2;
-    facts.memoryType = QStringLiteral("AT45DB041");
-    facts.flashsize = 540672;
-    facts.eeprom.LastLat = 57.5f;
-    facts.eeprom.LastLon = 12.25f;
-    facts.eeprom.LastYear = 25;
-    facts.eeprom.LastMonth = 6;
-    facts.eeprom.LastDay = 1;
-    facts.eeprom.LastHour = 12;
-    facts.eeprom.NumLog = 10;
-    facts.eeprom.MaxLog = 100;
-    facts.eeprom.TripLog = 1234.6f;
-    facts.eeprom.TripDisp = 99.0f;
-    facts.isLogger = true;
+    VigilnavFacts facts = VigilnavLogger();
     const QStringList basic{
         QStringLiteral("Hårdvaru ID: 0x45"),
         QStringLiteral("Checksumma: 0xBEEF"),
@@ -188,10 +205,7 @@ TEST(InformationLines, PersonalPositionSummary)
               (QStringList{QStringLiteral("Antal egna kamerapositioner: 2"), QStringLiteral("en"), QStringLiteral("två"),
                            QStringLiteral("Reserverat för egna positioner, antal: 18"),
                            QStringLiteral("Övriga kamerapositioner, antal: 500")}));
-    PersonalPositionFacts vigilnav;
-    vigilnav.isPelkor = false;
-    vigilnav.vigilnavCapacity = 1000;
-    vigilnav.vigilnavUsed = 640;
+    PersonalPositionFacts vigilnav = VigilnavPositions();
     vigilnav.otherPositions = 640;
     EXPECT_EQ(PersonalPositionLines(vigilnav)[1], QStringLiteral("Ledigt minne för egna positioner, antal: 360"));
 }
@@ -227,19 +241,9 @@ TEST(InformationJson, FactsAsDataWithNullForWhatIsMissing)
     DeviceReadout vigilnav;
     vigilnav.isPelkor = false;
     vigilnav.style = Swedish();
-    vigilnav.vigilnav.memoryType = QStringLiteral("AT45DB041");
+    vigilnav.vigilnav = VigilnavLogger();
     vigilnav.vigilnav.isFirmwareUpdateable = true;
-    vigilnav.vigilnav.isLogger = true;
-    vigilnav.vigilnav.eeprom.LastYear = 25;
-    vigilnav.vigilnav.eeprom.LastMonth = 6;
-    vigilnav.vigilnav.eeprom.LastDay = 1;
-    vigilnav.vigilnav.eeprom.LastHour = 12;
-    vigilnav.vigilnav.eeprom.NumLog = 10;
-    vigilnav.vigilnav.eeprom.MaxLog = 100;
-    vigilnav.personal.emplace();
-    vigilnav.personal->isPelkor = false;
-    vigilnav.personal->vigilnavCapacity = 1000;
-    vigilnav.personal->vigilnavUsed = 640;
+    vigilnav.personal = VigilnavPositions();
     json = ReadoutJson(vigilnav);
     EXPECT_EQ(json[u"family"].toString(), QStringLiteral("Vigilnav"));
     EXPECT_EQ(json[u"lastPositionTime"].toString(), QStringLiteral("2025-06-01T12:00:00+02:00")); // as stored

@@ -9,6 +9,11 @@ CliRun RunCli(const QString& program, const QStringList& arguments, const QByteA
     if (!stdinText.isEmpty())
         cli.write(stdinText);
     cli.closeWriteChannel();
+    return FinishCli(cli);
+}
+
+CliRun FinishCli(QProcess& cli)
+{
     CliRun run;
     if (!cli.waitForFinished(120000)) {
         cli.kill();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // One run of a command-line program as a script runs it. With stdinText the program reads that
 // from a pipe (no terminal); without it standard input is closed.
 struct CliRun {
@@ -13,3 +15,7 @@ struct CliRun {
 };
 
 CliRun RunCli(const QString& program, const QStringList& arguments, const QByteArray& stdinText = {});
+
+// Waits for a run already started to end (after a generous bound it is killed, and the result
+// says it did not finish) and collects what it wrote.
+CliRun FinishCli(QProcess& cli);

@@ -1,5 +1,7 @@
 #include "EmulatorFixture.h"
 
+#include <QFile>
+
 #include <chrono>
 #include <thread>
 
@@ -8,6 +10,16 @@ InstallationSettings WithDeviceRoots(InstallationSettings installation, const de
     installation.SysfsRoot = emulator.SysfsRoot();
     installation.DevRoot = emulator.DevRoot();
     return installation;
+}
+
+void WriteInstallationFile(const QString& path, const QString& text, const devicesim::DeviceEmulator& emulator)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text.toUtf8());
+        file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n").arg(emulator.SysfsRoot(), emulator.DevRoot()).toUtf8());
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 EmulatedDevice::EmulatedDevice(devicesim::EmulatorOptions options, const InstallationSettings& installation)

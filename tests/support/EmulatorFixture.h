@@ -10,6 +10,10 @@
 // folders.
 InstallationSettings WithDeviceRoots(InstallationSettings installation, const devicesim::DeviceEmulator& emulator);
 
+// Writes an installation file for a program run on the emulator, readable by its owner only:
+// `text` (a vendor stand-in's settings, say), then the adapter search pointed at the emulator.
+void WriteInstallationFile(const QString& path, const QString& text, const devicesim::DeviceEmulator& emulator);
+
 // An emulated device in a temporary folder, and a device object whose port finds it through the
 // ordinary adapter search. The device object's pauses end as soon as the emulator has nothing
 // more to do (a test that times them puts TVigilPelkor::Sleep back). Use it as a member of a test

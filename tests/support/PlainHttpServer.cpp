@@ -1,9 +1,10 @@
 #include "PlainHttpServer.h"
 
+#include "LoopbackSocket.h"
+
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,14 +13,9 @@
 PlainHttpServer::PlainHttpServer(Respond respond)
     : FRespond(std::move(respond))
 {
-    FListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &length);
-    FPort = ntohs(addr.sin_port);
+    FListen = BindLoopback(FPort);
+    // Not handed on to the programs a test starts.
+    fcntl(FListen, F_SETFD, FD_CLOEXEC);
     listen(FListen, 4);
     FThread = std::thread([this] { Serve(); });
 }

@@ -135,19 +135,19 @@ bool TVigilPelkor::DownloadDatabase(int32_t DB, uint64_t /*serial*/)
         uint32_t length = 0;
         if (!zip.ExtractInto(member, entry.buffer.data(), DatabaseBufferSize, length)) {
             ErrorString = zip.ErrorString;
-            entry.buffer = {};
+            entry.ReleaseImage();
             return false;
         }
         entry.memsize = length;
     }
 
     if (!CheckFlash(entry.buffer, false)) {
-        entry.buffer = {};
+        entry.ReleaseImage();
         return false;
     }
     if (!TrimPelkorImage(entry.buffer.data(), entry.memsize, entry.RequiredArea, flashsize, FlashMapState, ErrorString)) {
         Error = DeviceError::DeviceReported;
-        entry.buffer = {};
+        entry.ReleaseImage();
         return false;
     }
     entry.TopAddress = FindPelkorFlashTopAddress(entry.buffer.data());

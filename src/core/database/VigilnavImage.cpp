@@ -99,12 +99,12 @@ bool VigilnavDatabaseFromArchive(const QByteArray& archive, uint32_t flashsize, 
                                    static_cast<uint32_t>(entry.buffer.size()));
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
-        entry.buffer = {};
+        entry.ReleaseImage();
         return false;
     }
     if (count < 0) {
         error = QStringLiteral("Databasen får inte plats i enhetens minne");
-        entry.buffer = {};
+        entry.ReleaseImage();
         return false;
     }
     entry.TopAddress = VigilnavHeaderSize + VigilnavRecordSize * static_cast<uint32_t>(count);

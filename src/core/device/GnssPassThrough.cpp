@@ -3,45 +3,24 @@
 
 #include <QElapsedTimer>
 
-#include <cmath>
-
 namespace {
 
-// The device's serial port to its receiver runs from this clock, divided by divisor + 1.
+// The clock of the device's port to its receiver.
 constexpr double Pic32PortClock = 6'000'000.0;
 constexpr double PortClock = 12'000'000.0;
 constexpr int32_t CommandBaud = 9600;
-// Changing the port's speed discards what has not yet left it: the command that starts
-// pass-through gets this long to go out first.
-constexpr uint32_t CommandLeavesLine = 20;
 
 } // namespace
-
-std::optional<uint16_t> TVigilPelkor::ReadPelkorDivisor(char command)
-{
-    AddPelkorCommand(command);
-    if (!SendCommand() || ReceiveData(2) < 2)
-        return std::nullopt;
-    const uint16_t divisor = uint16_t(InBuffer[0] | InBuffer[1] << 8);
-    // The status byte is read for its error flags; it does not change the answer.
-    GetPelkorAckNack(true, true, true, 0);
-    return divisor;
-}
 
 bool TVigilPelkor::EnableGPS(bool ClearBuffer)
 {
     if (!IsGPSTalkCapable)
         return false;
     if (IsPelkor) {
-        const std::optional<uint16_t> divisor = ReadPelkorDivisor('k');
-        if (!divisor)
+        const std::optional<int32_t> baud = PelkorPassThrough('k', IsPic32 ? Pic32PortClock : PortClock);
+        if (!baud)
             return false;
-        const double clock = IsPic32 ? Pic32PortClock : PortClock;
-        GPSbaud = int32_t(GoodBaud(uint32_t(std::lround(clock / (double(*divisor) + 1.0)))));
-        AddPelkorCommand('b');
-        SendCommand();
-        SettleMs(CommandLeavesLine);
-        SetBaud(GPSbaud);
+        GPSbaud = *baud;
         WaitMs(100);
         if (ClearBuffer) {
             do
@@ -70,17 +49,8 @@ bool TVigilPelkor::DisableGPS()
     // The way back runs to its end even after a cancellation: the device must not be left talking
     // to its receiver.
     const RecoveryScope recovery(*this);
-    if (IsPelkor) {
-        SetBaud(300);
-        SettleMs(300);
-        SetBaud(CommandBaud);
-        AddPelkorCommand('a');
-        SendCommand();
-        if (!ClearRxBuffer(1))
-            return false;
-        ClearPelkorNack();
-        return true;
-    }
+    if (IsPelkor)
+        return EndPelkorPassThrough(CommandBaud);
     if (IsVigilnav) {
         SetBaud(CommandBaud);
         SettleMs(100);

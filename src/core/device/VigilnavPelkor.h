@@ -473,8 +473,12 @@ private:
     // The next byte from the port within budgetMs counted from since; nothing once the budget is
     // spent, the work is cancelled or the port has gone.
     std::optional<uint8_t> NextByteWithin(const QElapsedTimer& since, int32_t budgetMs);
-    // Reads a two-byte divisor answer of "*k" or "*q" and its status byte.
-    std::optional<uint16_t> ReadPelkorDivisor(char command);
+    // Puts a Pelkor through to its receiver ("*k") or WiFi module ("*q"): reads the divisor of the
+    // device's port to it, which runs from portClock, and sets the line to the same speed. The
+    // speed; nothing when the divisor could not be read.
+    std::optional<int32_t> PelkorPassThrough(char divisorCommand, double portClock);
+    // Ends a Pelkor's pass-through with a break at 300 bit/s and the command back at baud.
+    bool EndPelkorPassThrough(int32_t baud);
     // Leaves pass-through when asked to; the result is true when nothing was asked.
     bool LeaveGpsIf(bool asked);
 

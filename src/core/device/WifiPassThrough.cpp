@@ -2,21 +2,21 @@
 
 #include <QElapsedTimer>
 
-#include <cmath>
+namespace {
+
+// The clock of the device's port to its WiFi module.
+constexpr double WifiPortClock = 12'000'000.0;
+
+} // namespace
 
 bool TVigilPelkor::EnableWifi()
 {
     if (!IsPelkor || !IsWIFI || !IsPic32)
         return false;
-    const std::optional<uint16_t> divisor = ReadPelkorDivisor('q');
-    if (!divisor)
+    const std::optional<int32_t> baud = PelkorPassThrough('q', WifiPortClock);
+    if (!baud)
         return false;
-    WIFIbaud = int32_t(GoodBaud(uint32_t(std::lround(12'000'000.0 / (double(*divisor) + 1.0)))));
-    AddPelkorCommand('b');
-    SendCommand();
-    // A speed change discards what has not yet left the port.
-    SettleMs(20);
-    SetBaud(WIFIbaud);
+    WIFIbaud = *baud;
     WaitMs(50);
     SendATcommand(QByteArrayLiteral("AT"));
     WaitMs(100);
@@ -28,15 +28,7 @@ bool TVigilPelkor::DisableWIFI()
 {
     if (!IsPelkor || !IsWIFI)
         return false;
-    SetBaud(300);
-    SettleMs(300);
-    SetBaud(WIFIbaud);
-    AddPelkorCommand('a');
-    SendCommand();
-    if (!ClearRxBuffer(1))
-        return false;
-    ClearPelkorNack();
-    return true;
+    return EndPelkorPassThrough(WIFIbaud);
 }
 
 bool TVigilPelkor::SendATcommand(const QByteArray& S, bool WaitForOK, int32_t timeout)

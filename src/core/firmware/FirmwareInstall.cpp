@@ -1,6 +1,7 @@
 #include "device/VigilnavPelkor.h"
 
 #include "firmware/SavedFlashStart.h"
+#include "flash/DeviceBackupRead.h"
 
 #include <algorithm>
 
@@ -87,15 +88,7 @@ bool TVigilPelkor::InstallFirmware(int32_t StringIndex)
 
 bool TVigilPelkor::SaveFlashStartFile(const std::vector<uint8_t>& backup)
 {
-    DeviceBackup start;
-    start.UnitName = UnitNameString;
-    start.UnitVersion = UnitVersionString;
-    start.MemoryType = MemoryTypeString;
-    start.Serial = GetSerial();
-    start.PageSize = pagesize;
-    start.Pages = pages;
-    start.FlashSize = flashsize;
-    start.Taken = QDateTime::currentDateTimeUtc();
+    DeviceBackup start = BackupHeader(*this);
     start.FlashRanges = {{0, 0, uint32_t(backup.size())}};
     start.Flash = QByteArray(reinterpret_cast<const char*>(backup.data()), qsizetype(backup.size()));
     QString error;

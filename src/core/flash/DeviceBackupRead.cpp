@@ -27,15 +27,7 @@ bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup, bool withDrive
         device.ErrorString = QStringLiteral("Flashminnets storlek är okänd");
         return false;
     }
-    DeviceBackup taken;
-    taken.UnitName = device.UnitNameString;
-    taken.UnitVersion = device.UnitVersionString;
-    taken.MemoryType = device.MemoryTypeString;
-    taken.Serial = device.GetSerial();
-    taken.PageSize = device.pagesize;
-    taken.Pages = device.pages;
-    taken.FlashSize = device.flashsize;
-    taken.Taken = QDateTime::currentDateTimeUtc();
+    DeviceBackup taken = BackupHeader(device);
 
     for (const FlashBlock& range : BackupRanges(device, withDriveLog)) {
         QByteArray bytes(qsizetype(range.length), '\0');
@@ -49,4 +41,18 @@ bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup, bool withDrive
     taken.Eeprom = device.EepromAsRead;
     backup = taken;
     return true;
+}
+
+DeviceBackup BackupHeader(TVigilPelkor& device)
+{
+    DeviceBackup taken;
+    taken.UnitName = device.UnitNameString;
+    taken.UnitVersion = device.UnitVersionString;
+    taken.MemoryType = device.MemoryTypeString;
+    taken.Serial = device.GetSerial();
+    taken.PageSize = device.pagesize;
+    taken.Pages = device.pages;
+    taken.FlashSize = device.flashsize;
+    taken.Taken = QDateTime::currentDateTimeUtc();
+    return taken;
 }

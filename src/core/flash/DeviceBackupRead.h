@@ -11,3 +11,7 @@ class TVigilPelkor;
 // log. False with the reason in the device's ErrorString; progress goes through the device's
 // SetProgress.
 bool ReadDeviceBackup(TVigilPelkor& device, DeviceBackup& backup, bool withDriveLog = true);
+
+// A backup of the attached device with its identity and geometry filled in, taken now, and no
+// bytes yet.
+DeviceBackup BackupHeader(TVigilPelkor& device);

@@ -110,10 +110,19 @@ bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
         Sink.Log(QStringLiteral("Misslyckades att ladda hem önskad databas"));
         return false;
     }
+    const bool installed = InstallDownloaded(selected, includePersonalCams, descriptions[selected]);
+    // Written and counted, the image is needed no more; the device object lives as long as the
+    // window and would otherwise keep its 16 MiB until the next update.
+    ab.DatabaseList[selected].ReleaseImage();
+    return installed;
+}
+
+bool DatabaseUpdateFlow::InstallDownloaded(int selected, bool includePersonalCams, const QString& description)
+{
     const int reserve = Settings.PersonalCams();
     if (ab.IsPelkor && reserve > 0)
         Sink.Log(QStringLiteral("Reserverar minne för att spara egna positioner: %1").arg(reserve));
-    Sink.Log(QStringLiteral("Vald databas: ") + descriptions[selected]);
+    Sink.Log(QStringLiteral("Vald databas: ") + description);
     if (!ab.InstallDatabase(selected, includePersonalCams, static_cast<uint16_t>(reserve))) {
         // A write stopped by a cancellation leaves no message of its own.
         if (!ab.ErrorString.isEmpty())

@@ -29,4 +29,12 @@ struct DatabaseListStruct {
     uint32_t TopAddress = 0;
     uint32_t memsize = 0;
     std::array<bool, 256> RequiredArea{};
+
+    // Gives the image's memory back and marks the entry not downloaded. (Assigning {} to the
+    // buffer would empty it and keep all its memory.)
+    void ReleaseImage()
+    {
+        std::vector<uint8_t>().swap(buffer);
+        Downloaded = false;
+    }
 };

@@ -174,19 +174,25 @@ bool RemovePelkorFlashArea(uint8_t* image, uint32_t memsize, uint8_t rec, uint32
     }
     --state.PelkorFlashRecords;
 
-    const uint32_t size = removed.Stop - removed.Start + 1;
-    const std::vector<uint8_t> snapshot(image, image + memsize);
+    // The image is the only buffer: the areas move down in address order, lowest first, so each
+    // lands below every area still to move (the map holds no overlaps) and none is overwritten
+    // before it has moved, whatever order the map lists them in.
+    std::vector<MapDataStruct*> moving;
     for (size_t i = 0; i < kept; ++i) {
         FlashMapEntry& entry = state.PelkorFlashMap[i];
-        if (entry.AreaType == PelkorArea::Log || entry.Data.Start < removed.Start)
-            continue;
+        if (entry.AreaType != PelkorArea::Log && entry.Data.Start >= removed.Start)
+            moving.push_back(&entry.Data);
+    }
+    std::sort(moving.begin(), moving.end(), [](const MapDataStruct* a, const MapDataStruct* b) { return a->Start < b->Start; });
+    const uint32_t size = removed.Stop - removed.Start + 1;
+    for (MapDataStruct* area : moving) {
         // Only the part of the area that the image holds can move.
-        if (entry.Data.Start < memsize) {
-            const auto end = uint32_t(std::min<uint64_t>(uint64_t(entry.Data.Stop) + 1, memsize));
-            std::memmove(image + entry.Data.Start - size, snapshot.data() + entry.Data.Start, end - entry.Data.Start);
+        if (area->Start < memsize) {
+            const auto end = uint32_t(std::min<uint64_t>(uint64_t(area->Stop) + 1, memsize));
+            std::memmove(image + area->Start - size, image + area->Start, end - area->Start);
         }
-        entry.Data.Start -= size;
-        entry.Data.Stop -= size;
+        area->Start -= size;
+        area->Stop -= size;
     }
     return StorePelkorFlashMap(image, flashsize, state, error);
 }

@@ -169,9 +169,10 @@ bool TSolcom::ClosePort()
     CheckHolder("serial port close");
     if (!PortOpen)
         return false;
-    TX_Buffer = {};
-    RX_Buffer = {};
-    RxCache = {};
+    // Assigning {} would empty the buffers and keep their memory.
+    TX_Buffer = std::vector<uint8_t>();
+    RX_Buffer = std::vector<uint8_t>();
+    RxCache = std::vector<uint8_t>();
     RxCacheLen = 0;
     RxCachePos = 0;
     TX_Buffer_size = 0;
