@@ -172,12 +172,10 @@ bool Time(LinkedPelkor& rig, Transfer transfer, Taken& taken)
     const auto start = std::chrono::steady_clock::now();
     if (!transfer())
         return false;
-    const Taken t{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                  ThreadCpuSeconds() - cpu0, 0, 0};
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ThreadCpuSeconds() - cpu0;
     const auto [link, emulatorLate] = rig.TakeModelled();
-    taken += t;
-    taken.modelled += link;
-    taken.late += emulatorLate;
+    taken += Taken{wall, cpu, link, emulatorLate};
     return true;
 }
 
