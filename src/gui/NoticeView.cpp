@@ -7,7 +7,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
-namespace {
+// Named, not unnamed: the page class the header declares holds one of these.
+namespace noticepage {
 
 bool IsWeb(const QUrl& url)
 {
@@ -55,14 +56,14 @@ private:
     std::function<void(const QUrl&)> Open;
 };
 
-} // namespace
+} // namespace noticepage
 
 class TNoticePage : public QWebEnginePage {
 public:
     explicit TNoticePage(TNoticeView& view)
         : QWebEnginePage(&view)
         , View(view)
-        , Requests(new OwnOriginOnly(this))
+        , Requests(new noticepage::OwnOriginOnly(this))
     {
         settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -90,17 +91,17 @@ protected:
         }
         if (url.adjusted(QUrl::RemoveFragment) == Address.adjusted(QUrl::RemoveFragment))
             return true;
-        if (isMainFrame && type == NavigationTypeLinkClicked && IsWeb(url) && View.OpenLink)
+        if (isMainFrame && type == NavigationTypeLinkClicked && noticepage::IsWeb(url) && View.OpenLink)
             View.OpenLink(url);
         return false;
     }
 
-    QWebEnginePage* createWindow(WebWindowType) override { return new LinkCatcher(View.OpenLink, this); }
+    QWebEnginePage* createWindow(WebWindowType) override { return new noticepage::LinkCatcher(View.OpenLink, this); }
 
 private:
     TNoticeView& View;
     // A child of the page: it outlives everything the page does while it is torn down.
-    OwnOriginOnly* Requests;
+    noticepage::OwnOriginOnly* Requests;
     QUrl Address;
     bool AwaitingContent = false;
 };

@@ -1,28 +1,18 @@
+#include "CliRun.h"
 #include "QtPrinters.h"
 
 #include "app/UserSettings.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
 CliRun Reserve(const QString& settings, const QStringList& arguments)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(PELKORLOADER_CLI_PATH),
-              QStringList{QStringLiteral("--settings"), settings, QStringLiteral("reserve")} + arguments);
-    cli.closeWriteChannel();
-    cli.waitForFinished(60000);
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+    return RunCli(QStringLiteral(PELKORLOADER_CLI_PATH),
+                  QStringList{QStringLiteral("--settings"), settings, QStringLiteral("reserve")} + arguments);
 }
 
 } // namespace
@@ -36,7 +26,7 @@ TEST(ReserveCommand, SetsTheCountWithinItsRangeAndRefusesAnythingElse)
     for (const int value : {0, 50000, 120}) {
         const CliRun run = Reserve(path, {QString::number(value)});
         EXPECT_EQ(run.exitCode, 0) << value;
-        EXPECT_EQ(run.out, QStringLiteral("Reserverat minne för nya positioner: %1\n").arg(value));
+        EXPECT_EQ(run.out, QStringList{QStringLiteral("Reserverat minne för nya positioner: %1").arg(value)});
         EXPECT_EQ(settings.PersonalCams(), value);
     }
     for (const QStringList& bad : {QStringList{}, QStringList{QStringLiteral("-1")}, QStringList{QStringLiteral("50001")},

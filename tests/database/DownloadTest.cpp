@@ -12,7 +12,7 @@ using namespace served;
 
 namespace {
 
-std::vector<uint8_t> SmallImage()
+std::vector<uint8_t> SmallDemoImage()
 {
     static const std::vector<uint8_t> image = GeneratePelkorImage(SmallSpec());
     return image;
@@ -25,7 +25,7 @@ TEST(DownloadDatabase, ListsThenFetchesChecksAndTrims)
     Rig rig;
     rig.AsPelkor128();
     rig.ServeControlFile(DemoPelkorTxt({Unit128, {0x00, 0x02, 0x02, 2, 1}}));
-    const QByteArray archive = Archive(SmallImage());
+    const QByteArray archive = Archive(SmallDemoImage());
     rig.vendor.Serve(ArchivePath, archive);
 
     ASSERT_TRUE(rig.d.DownloadDatabaseList(false, 0x1234));
@@ -39,7 +39,7 @@ TEST(DownloadDatabase, ListsThenFetchesChecksAndTrims)
     EXPECT_TRUE(e.Downloaded);
     EXPECT_EQ(e.Filesize, uint32_t(archive.size()));
     EXPECT_EQ(e.FileDate, QDateTime(QDate(2025, 4, 15), QTime(13, 33, 42)));
-    EXPECT_EQ(e.memsize, SmallImage().size());
+    EXPECT_EQ(e.memsize, SmallDemoImage().size());
     EXPECT_EQ(e.buffer.size(), DatabaseBufferSize);
     EXPECT_EQ(rig.log.lines, QStringList{QStringLiteral("Laddar hem databas...")});
 
@@ -51,7 +51,7 @@ TEST(DownloadDatabase, ListsThenFetchesChecksAndTrims)
     EXPECT_TRUE(map.PelkorFlashRecord.Stolen.InUse);
     EXPECT_TRUE(map.PelkorFlashRecord.Log.InUse);
     EXPECT_EQ(e.TopAddress, map.PelkorFlashFirstFree);
-    EXPECT_EQ(e.TopAddress, SmallImage().size() - SmallSpec().FirmwareBytes - SmallSpec().SoundBytes);
+    EXPECT_EQ(e.TopAddress, SmallDemoImage().size() - SmallSpec().FirmwareBytes - SmallSpec().SoundBytes);
 
     // Listing with Download fetches at once; an unreadable serial number lists nothing.
     ASSERT_TRUE(rig.d.DownloadDatabaseList(true, 0x1234));
@@ -63,7 +63,7 @@ TEST(DownloadDatabase, ListsThenFetchesChecksAndTrims)
 
 TEST(DownloadDatabase, BadArchivesFailWithAReason)
 {
-    const std::vector<uint8_t> image = SmallImage();
+    const std::vector<uint8_t> image = SmallDemoImage();
     const QByteArray good = Archive(image);
     std::vector<uint8_t> badMap = image;
     badMap[1] = 0;

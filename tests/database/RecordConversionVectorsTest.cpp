@@ -22,18 +22,18 @@ namespace {
 // Made on 2025-03-14 at 09:26:53.589 local time.
 const QDateTime Made(QDate(2025, 3, 14), QTime(9, 26, 53, 589));
 
-using Bytes = std::vector<uint8_t>;
+using RecordBytes = std::vector<uint8_t>;
 
 template <class Record>
-Bytes BytesOf(const Record& record)
+RecordBytes BytesOf(const Record& record)
 {
-    Bytes bytes(sizeof record);
+    RecordBytes bytes(sizeof record);
     std::memcpy(bytes.data(), &record, sizeof record);
     return bytes;
 }
 
 template <class Record>
-Record FromBytes(const Bytes& bytes)
+Record FromBytes(const RecordBytes& bytes)
 {
     Record record;
     EXPECT_EQ(bytes.size(), sizeof record);
@@ -41,20 +41,20 @@ Record FromBytes(const Bytes& bytes)
     return record;
 }
 
-void Put(Bytes& bytes, size_t at, std::initializer_list<uint8_t> values)
+void Put(RecordBytes& bytes, size_t at, std::initializer_list<uint8_t> values)
 {
     std::copy(values.begin(), values.end(), bytes.begin() + std::ptrdiff_t(at));
 }
 
-void PutText(Bytes& bytes, size_t at, const std::string& text)
+void PutText(RecordBytes& bytes, size_t at, const std::string& text)
 {
     std::copy(text.begin(), text.end(), bytes.begin() + std::ptrdiff_t(at));
 }
 
 // A new exchange record as the field table lays it out; every byte not named is zero.
-Bytes NewFileRecord(uint8_t bearing, uint8_t speed, uint8_t flags)
+RecordBytes NewFileRecord(uint8_t bearing, uint8_t speed, uint8_t flags)
 {
-    Bytes fr(330, 0x00);
+    RecordBytes fr(330, 0x00);
     Put(fr, 0, {0x84, 0x6D, 0x00, 0x00});                          // Latitude
     Put(fr, 4, {0x83, 0x10, 0x00, 0x00});                          // Longitude
     Put(fr, 8, {0xE9, 0x07, 0x03, 0x0E, 0x09, 0x1A, 0x35, 0x4D});  // Modified: 2025 (07E9), 589 % 256 = 77
@@ -74,9 +74,9 @@ Bytes NewFileRecord(uint8_t bearing, uint8_t speed, uint8_t flags)
 TEST(RecordConversionVectors, PelkorCameraRecordAndBack)
 {
     // lat, lon, speed 70 (0x46), flags 0x73: bearing 3 (north-east) and position flags 4, 5, 6.
-    const Bytes kp = {0x00, 0x00, 0x6D, 0x42, 0x00, 0x00, 0x90, 0x41, 0x46, 0x73};
+    const RecordBytes kp = {0x00, 0x00, 0x6D, 0x42, 0x00, 0x00, 0x90, 0x41, 0x46, 0x73};
     // Flag bit 6 becomes bit 1, bit 5 bit 3, bit 4 bit 4; bit 0 marks the record active: 0x1B.
-    const Bytes fr = NewFileRecord(0x03, 0x46, 0x1B);
+    const RecordBytes fr = NewFileRecord(0x03, 0x46, 0x1B);
 
     EXPECT_EQ(BytesOf(KameraPosToFileRecord(FromBytes<KameraPos>(kp), Made)), fr);
     EXPECT_EQ(BytesOf(FileRecordToKameraPos(FromBytes<FileRecord>(fr))), kp);
@@ -85,9 +85,9 @@ TEST(RecordConversionVectors, PelkorCameraRecordAndBack)
 TEST(RecordConversionVectors, VigilnavPositionRecordAndBack)
 {
     // Pic32 lat, lon, flags 0xF9 (bearing 9, north-west, and position flags 4 to 7), speed 50.
-    const Bytes mp = {0x84, 0x6D, 0x00, 0x00, 0x83, 0x10, 0x00, 0x00, 0xF9, 0x32};
+    const RecordBytes mp = {0x84, 0x6D, 0x00, 0x00, 0x83, 0x10, 0x00, 0x00, 0xF9, 0x32};
     // Flag bits 4, 5, 6, 7 become bits 1, 3, 4, 2, with bit 0: 0x1F.
-    const Bytes fr = NewFileRecord(0x09, 0x32, 0x1F);
+    const RecordBytes fr = NewFileRecord(0x09, 0x32, 0x1F);
 
     EXPECT_EQ(BytesOf(MemPosToFileRecord(FromBytes<MemPos>(mp), Made)), fr);
     EXPECT_EQ(BytesOf(FileRecordToMemPos(FromBytes<FileRecord>(fr))), mp);
@@ -107,14 +107,14 @@ TEST(RecordConversionVectors, EachFlagGoesToItsOwnBitInEachDeviceForm)
         {0x11, 0x10, 0x40}, // bit 4
     };
     for (const Case& c : cases) {
-        Bytes fr = NewFileRecord(0x08, 0x1E, c.fileFlags); // bearing west, 30 km/h
+        RecordBytes fr = NewFileRecord(0x08, 0x1E, c.fileFlags); // bearing west, 30 km/h
         fr[21] = 0x01;                                     // only the low byte of the speed travels
         const FileRecord record = FromBytes<FileRecord>(fr);
         EXPECT_EQ(BytesOf(FileRecordToKameraPos(record)),
-                  (Bytes{0x00, 0x00, 0x6D, 0x42, 0x00, 0x00, 0x90, 0x41, 0x1E, uint8_t(0x08 | c.camera)}))
+                  (RecordBytes{0x00, 0x00, 0x6D, 0x42, 0x00, 0x00, 0x90, 0x41, 0x1E, uint8_t(0x08 | c.camera)}))
             << int(c.fileFlags);
         EXPECT_EQ(BytesOf(FileRecordToMemPos(record)),
-                  (Bytes{0x84, 0x6D, 0x00, 0x00, 0x83, 0x10, 0x00, 0x00, uint8_t(0x08 | c.vigilnav), 0x1E}))
+                  (RecordBytes{0x84, 0x6D, 0x00, 0x00, 0x83, 0x10, 0x00, 0x00, uint8_t(0x08 | c.vigilnav), 0x1E}))
             << int(c.fileFlags);
     }
 }

@@ -176,7 +176,7 @@ std::vector<uint8_t> VigilnavSettings()
 
 // One trip a record, 30 bytes: start lat, lon, year month day hour minute; end likewise; distance.
 // The last record's end is still erased flash: the device fills it in from its settings.
-const std::vector<uint8_t> VigilnavTrips = {
+const std::vector<uint8_t> VigilnavTripRecords = {
     0x00, 0x00, 0x66, 0x42, 0x00, 0x00, 0x44, 0x41, 0x1A, 0x06, 0x0A, 0x07, 0x1E,
     0x00, 0x00, 0x67, 0x42, 0x00, 0x00, 0x44, 0x41, 0x1A, 0x06, 0x0A, 0x08, 0x05, 0x00, 0x00, 0xFA, 0x46,
     0x00, 0x00, 0x67, 0x42, 0x00, 0x00, 0x44, 0x41, 0x1A, 0x06, 0x0A, 0x10, 0x00,
@@ -187,7 +187,7 @@ TEST(VigilnavLogVectors, ReadsTheTripsFromTheImages)
     TVigilPelkor ab;
     logfix::VigilnavLoggerFromImages(ab);
     std::vector<uint8_t> flash(ab.flashsize, 0xFF);
-    std::copy(VigilnavTrips.begin(), VigilnavTrips.end(), flash.begin() + 0x1000);
+    std::copy(VigilnavTripRecords.begin(), VigilnavTripRecords.end(), flash.begin() + 0x1000);
     const std::vector<uint8_t> ee = VigilnavSettings();
 
     ASSERT_EQ(ab.DownloadLogger(false, 1, flash.data(), ee.data()), 2);

@@ -17,7 +17,7 @@ namespace {
 
 const QLocale Swedish(QLocale::Swedish, QLocale::Sweden);
 
-LoggerDataStruct Trip(float startNorth, float endNorth, int startSeconds, int endSeconds, float metres, uint8_t travel = 0,
+LoggerDataStruct LoggedTrip(float startNorth, float endNorth, int startSeconds, int endSeconds, float metres, uint8_t travel = 0,
                       uint32_t user = 0)
 {
     LoggerDataStruct t;
@@ -45,19 +45,19 @@ LogListing Listing(std::vector<LoggerDataStruct> trips)
 TEST(PlaceGrouping, EndAndNextStartShareAPlaceWithin75Metres)
 {
     // 60 m between the first trip's end and the second one's start: one place.
-    const LogListing close = Listing({Trip(0, 5000, 0, 600, 6000), Trip(5060, 0, 900, 1500, 6000)});
+    const LogListing close = Listing({LoggedTrip(0, 5000, 0, 600, 6000), LoggedTrip(5060, 0, 900, 1500, 6000)});
     EXPECT_EQ(close.NumPlaces(), 2);
     EXPECT_EQ(close.IndexArray, (std::vector<int32_t>{0, 1, 1, 0}));
     // 80 m: two places.
-    const LogListing apart = Listing({Trip(0, 5000, 0, 600, 6000), Trip(5080, 0, 900, 1500, 6000)});
+    const LogListing apart = Listing({LoggedTrip(0, 5000, 0, 600, 6000), LoggedTrip(5080, 0, 900, 1500, 6000)});
     EXPECT_EQ(apart.NumPlaces(), 3);
     EXPECT_EQ(apart.IndexArray, (std::vector<int32_t>{0, 1, 2, 0}));
 }
 
 TEST(PlaceGrouping, PassagePointsAreNotPlaces)
 {
-    const LogListing l = Listing({Trip(0, 5000, 0, 600, 6000, LogTravel::Business),
-                                  Trip(5000, 9000, 600, 900, 4000, LogTravel::FromPassage)});
+    const LogListing l = Listing({LoggedTrip(0, 5000, 0, 600, 6000, LogTravel::Business),
+                                  LoggedTrip(5000, 9000, 600, 900, 4000, LogTravel::FromPassage)});
     EXPECT_EQ(l.NumPlaces(), 2);
     EXPECT_EQ(l.IndexArray, (std::vector<int32_t>{0, -1, -1, 1}));
 }
@@ -95,8 +95,8 @@ TEST(PlaceNames, QueryUsesTheLocalesDecimalMark)
 
 TEST(TripGrid, TollStationEndsAndStartsAndRepeatsTheTravelType)
 {
-    LogListing l = Listing({Trip(0, 5000, 0, 600, 6000, LogTravel::Business, 2),
-                            Trip(5000, 9000, 600, 600, 4000, LogTravel::FromPassage, 2), Trip(9000, 0, 3600, 4200, 9500)});
+    LogListing l = Listing({LoggedTrip(0, 5000, 0, 600, 6000, LogTravel::Business, 2),
+                            LoggedTrip(5000, 9000, 600, 600, 4000, LogTravel::FromPassage, 2), LoggedTrip(9000, 0, 3600, 4200, 9500)});
     l.PlaceListArray[0].Name = QStringLiteral("Hemma");
     l.PlaceListArray[1].Name = QStringLiteral("Kontoret");
     const LogTable t = TripTable(l, Swedish);
@@ -119,7 +119,7 @@ TEST(TripGrid, TollStationEndsAndStartsAndRepeatsTheTravelType)
 
 TEST(TripGrid, ClipboardLeavesOutColumnsNotShown)
 {
-    const LogListing l = Listing({Trip(0, 5000, 0, 600, 6000)});
+    const LogListing l = Listing({LoggedTrip(0, 5000, 0, 600, 6000)});
     const QString text = TripsClipboardText(TripTable(l, Swedish));
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
@@ -130,7 +130,7 @@ TEST(TripGrid, ClipboardLeavesOutColumnsNotShown)
 
 TEST(RecordGrid, CellRules)
 {
-    LogListing l = Listing({Trip(0, 5000, 0, 600, 6000)});
+    LogListing l = Listing({LoggedTrip(0, 5000, 0, 600, 6000)});
     l.PlaceListArray[0].Name = QStringLiteral("Hemma");
     std::vector<LogBook> records = Records({{LogRec::Start, 40, 0, 1000, 9, LogTravel::Business, 1},
                                             {LogRec::End, 2500, 600, -5, 3, LogTravel::Private},
@@ -168,7 +168,7 @@ TEST(RecordGrid, CellRules)
 
 TEST(MapPage, AddressesWithAFullStop)
 {
-    const LoggerDataStruct t = Trip(0, 5000, 0, 600, 6000);
+    const LoggerDataStruct t = LoggedTrip(0, 5000, 0, 600, 6000);
     EXPECT_EQ(TripMapUrl(QStringLiteral("https://h/"), t),
               QStringLiteral("https://h/map.htm?lat1=57.70000&lng1=11.97000&lat2=57.74495&lng2=11.97000"));
     LogBook r{};
@@ -178,7 +178,7 @@ TEST(MapPage, AddressesWithAFullStop)
 
 TEST(TripsCsv, SpreadsheetReadyText)
 {
-    LogListing l = Listing({Trip(0, 5000, 0, 600, 6000, LogTravel::Private), Trip(5000, 0, 900, 1500, 6250)});
+    LogListing l = Listing({LoggedTrip(0, 5000, 0, 600, 6000, LogTravel::Private), LoggedTrip(5000, 0, 900, 1500, 6250)});
     l.PlaceListArray[0].Name = QStringLiteral("=HYPERLINK(\"x\")");
     l.PlaceListArray[1].Name = QStringLiteral("Storgatan 1; Göteborg");
     const QByteArray csv = TripsCsv(l, Swedish);

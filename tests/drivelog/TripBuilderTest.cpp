@@ -18,7 +18,7 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-struct Trip {
+struct ExpectedTrip {
     float startNorth;
     float endNorth;
     int startSeconds;
@@ -35,12 +35,12 @@ using Tweak = std::function<void(std::vector<Record>&)>;
 struct PelkorCase {
     const char* what;
     std::vector<Rec> records;
-    std::vector<Trip> trips;
+    std::vector<ExpectedTrip> trips;
     QStringList lines;
     Tweak<LogBook> tweak = {};
 };
 
-void ExpectTrips(const std::vector<LoggerDataStruct>& got, const std::vector<Trip>& want)
+void ExpectTrips(const std::vector<LoggerDataStruct>& got, const std::vector<ExpectedTrip>& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -192,7 +192,7 @@ VigilnavLogBook Vigilnav(const VigilnavTrip& t)
 struct VigilnavCase {
     const char* what;
     std::vector<VigilnavTrip> records;
-    std::vector<Trip> trips; // seconds are minutes x 60
+    std::vector<ExpectedTrip> trips; // seconds are minutes x 60
     QStringList lines;
     Tweak<VigilnavLogBook> tweak = {};
 };

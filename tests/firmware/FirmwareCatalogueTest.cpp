@@ -9,11 +9,9 @@
 
 namespace {
 
-constexpr uint64_t PelkorSerial = 0x0012345678ABCDEFull;
 const QString PelkorId = QStringLiteral("0012345678ABCDEF");
-constexpr uint32_t VigilnavSerial = 104729;
 
-devicesim::DeviceProfile Pelkor(uint8_t hwVer)
+devicesim::DeviceProfile PelkorOfBoard(uint8_t hwVer)
 {
     devicesim::DeviceProfile profile;
     profile.hwVer = hwVer;
@@ -46,7 +44,7 @@ bool Emptied(TVigilPelkor& ab)
 
 TEST(FirmwareCatalogue, APelkorIsOfferedEveryNamedFileInOrderWithItsDescription)
 {
-    FirmwareRig rig(devicesim::Family::Pelkor, Pelkor(0));
+    FirmwareRig rig(devicesim::Family::Pelkor, PelkorOfBoard(0));
     const QString personalName = QStringLiteral("P_2.3_") + PelkorId + QStringLiteral(".bin");
     const QByteArray general = PelkorFile(0, 2, 0, QStringLiteral("Pelkor 2.2 för alla"));
     const QByteArray personal = PelkorFile(0, 3, PelkorSerial, QStringLiteral("Pelkor 2.3 för dig"));
@@ -98,7 +96,7 @@ TEST(FirmwareCatalogue, OneUnfitPelkorFileEmptiesTheWholeList)
         {"a file that is not there", 3, QByteArray(), "Fel vid nedladdning av firmware saknas.bin"},
     };
     for (const Case& c : cases) {
-        FirmwareRig rig(devicesim::Family::Pelkor, Pelkor(c.hwVer));
+        FirmwareRig rig(devicesim::Family::Pelkor, PelkorOfBoard(c.hwVer));
         const QString name = c.badFile.isNull() ? QStringLiteral("saknas.bin") : QStringLiteral("dålig.bin");
         rig.ServePelkor(HardwareCode(c.hwVer), {{QStringLiteral("bra.bin"), PelkorFile(c.hwVer, 2, 0, QStringLiteral("bra"))},
                                                 {name, c.badFile}});

@@ -17,13 +17,11 @@
 
 namespace {
 
-constexpr uint64_t PelkorSerial = 0x0012345678ABCDEFull;
-constexpr uint32_t VigilnavSerial = 104729;
 constexpr uint32_t PelkorBackup = 66000;   // 65 536 bytes of image in 528-byte pages, one page more
 constexpr uint32_t VigilnavBackup = 24288; // 24 274 bytes in 264-byte pages, rounded up
 
 // A first-revision Pelkor (the short image) with cameras, as a non-logger or a logger with trips.
-devicesim::DeviceProfile Pelkor(uint8_t softwareConfig)
+devicesim::DeviceProfile FirstRevisionPelkor(uint8_t softwareConfig)
 {
     devicesim::DeviceProfile profile;
     profile.hwVer = 0;
@@ -90,7 +88,7 @@ void OfferGeneralVigilnavBuild(FirmwareRig& rig)
 class PelkorInstall : public ::testing::Test {
 public:
     explicit PelkorInstall(uint8_t softwareConfig = 0x02)
-        : rig(devicesim::Family::Pelkor, Pelkor(softwareConfig))
+        : rig(devicesim::Family::Pelkor, FirstRevisionPelkor(softwareConfig))
         , software(softwareConfig)
     {
         rig.SetFlash(PelkorDatabase());

@@ -16,6 +16,10 @@
 
 #include <optional>
 
+// The serial numbers the emulated devices report unless told otherwise.
+constexpr uint64_t PelkorSerial = 0x0012345678ABCDEFull;
+constexpr uint32_t VigilnavSerial = 104729;
+
 // An emulated device of one family and the vendor's stand-in, wired as the programs wire them
 // (web client and REST connection on the device object), with the user's data folder in a
 // temporary folder. The device restarts quickly.

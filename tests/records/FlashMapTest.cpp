@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t FlashSize = 528 * 8192;
+constexpr uint32_t MapFlashSize = 528 * 8192;
 
 struct Area {
     uint8_t type;
@@ -55,7 +55,7 @@ TEST_P(MapValidation, ReportsTheFirstFault)
     const LoadCase& c = GetParam();
     PelkorFlashMapState state;
     QString error;
-    EXPECT_EQ(ParsePelkorFlashMap(c.map.data(), FlashSize, state, error), c.error.empty());
+    EXPECT_EQ(ParsePelkorFlashMap(c.map.data(), MapFlashSize, state, error), c.error.empty());
     EXPECT_EQ(error.toStdString(), c.error);
 }
 
@@ -81,19 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Count17", mapImage(seventeen(), PelkorFlashMapSize, 17), BadContent},
         LoadCase{"Count16", mapImage(seventeen()), ""},
         LoadCase{"FormatNotOne", mapImage({{0, 200, 299, 1}}, PelkorFlashMapSize, -1, 2), BadContent},
-        LoadCase{"StopEqualsFlashSize", mapImage({{0, 200, FlashSize, 1}}), Outside},
-        LoadCase{"StopLastByteOfFlash", mapImage({{1, 200, FlashSize - 1, 1}}), ""},
+        LoadCase{"StopEqualsFlashSize", mapImage({{0, 200, MapFlashSize, 1}}), Outside},
+        LoadCase{"StopLastByteOfFlash", mapImage({{1, 200, MapFlashSize - 1, 1}}), ""},
         LoadCase{"TooManyRecords", mapImage({{0, 200, 209, 10}}), BadCount},
-        LoadCase{"ChecksInStoredOrder", mapImage({{0, 200, 209, 10}, {2, 300, FlashSize, 0}}), BadCount},
-        LoadCase{"EntryChecksBeforeOverlap", mapImage({{0, 200, 299, 0}, {2, 250, FlashSize, 0}}), Outside},
+        LoadCase{"ChecksInStoredOrder", mapImage({{0, 200, 209, 10}, {2, 300, MapFlashSize, 0}}), BadCount},
+        LoadCase{"EntryChecksBeforeOverlap", mapImage({{0, 200, 299, 0}, {2, 250, MapFlashSize, 0}}), Outside},
         LoadCase{"StartsOnLastByte", mapImage({{0, 200, 299, 0}, {2, 299, 399, 0}}), Overlap},
         LoadCase{"Touching", mapImage({{0, 200, 299, 0}, {2, 300, 399, 0}}), ""},
         LoadCase{"Contained", mapImage({{0, 250, 260, 0}, {2, 200, 299, 0}}), Overlap},
         LoadCase{"OverlapsTheLog", mapImage({{0, 200, 1000, 0}, {1, 1000, 1999, 0}}), Overlap},
         LoadCase{"EndsAtLogStartMinus2", mapImage({{0, 200, 998, 0}, {1, 1000, 1999, 0}}), ""},
         LoadCase{"EndsAtLogStartMinus1", mapImage({{0, 200, 999, 0}, {1, 1000, 1999, 0}}), TooMuch},
-        LoadCase{"EndsAtFlashEndMinus1", mapImage({{0, 200, FlashSize - 2, 0}}), ""},
-        LoadCase{"EndsAtFlashEnd", mapImage({{0, 200, FlashSize - 1, 0}}), TooMuch},
+        LoadCase{"EndsAtFlashEndMinus1", mapImage({{0, 200, MapFlashSize - 2, 0}}), ""},
+        LoadCase{"EndsAtFlashEnd", mapImage({{0, 200, MapFlashSize - 1, 0}}), TooMuch},
         // Writing such an area (personal positions into the camera area, say) overwrites the map.
         LoadCase{"InsideTheMap", mapImage({{0, 1, 8, 0}}), OnTheMap},
         LoadCase{"StartsOnTheMapsLastByte", mapImage({{0, 161, 299, 0}}), OnTheMap},
@@ -133,7 +133,7 @@ TEST(MapLoad, SortsAreasIntoTheirSlotsAndKeepsUnknownTypesInTheChecks)
     PelkorFlashMapState state;
     QString error;
     const auto map = mapImage({{9, 200, 299, 5}, {8, 300, 399, 0}, {20, 400, 499, 0}, {1, 3000, 3999, 7}});
-    ASSERT_TRUE(ParsePelkorFlashMap(map.data(), FlashSize, state, error));
+    ASSERT_TRUE(ParsePelkorFlashMap(map.data(), MapFlashSize, state, error));
     EXPECT_EQ(state.PelkorFlashRecords, 4);
     EXPECT_TRUE(state.PelkorFlashRecord.BilTull.InUse);
     EXPECT_EQ(state.PelkorFlashRecord.BilTull.Records, 5u);
@@ -154,12 +154,12 @@ TEST(MapSave, WritesEntriesInUseInListOrderAndLeavesTheRestOfTheImage)
     state.PelkorFlashMap[3] = {0, {true, 200, 299, 2, 3}};
     std::vector<uint8_t> image(400, 0xEE);
     QString error;
-    ASSERT_TRUE(StorePelkorFlashMap(image.data(), FlashSize, state, error));
+    ASSERT_TRUE(StorePelkorFlashMap(image.data(), MapFlashSize, state, error));
     EXPECT_EQ(image, mapImage({{2, 300, 399, 1}, {0, 200, 299, 2}}, 400));
     EXPECT_EQ(state.PelkorFlashRecord.Cam.Index, 1);
 
     state.PelkorFlashMap[1].Data.Stop = 350; // the reload compacted the list; now overlapping
-    EXPECT_FALSE(StorePelkorFlashMap(image.data(), FlashSize, state, error));
+    EXPECT_FALSE(StorePelkorFlashMap(image.data(), MapFlashSize, state, error));
     EXPECT_EQ(error.toStdString(), Overlap);
 }
 
@@ -194,7 +194,7 @@ TEST(MapRemove, ShiftsLaterAreasDownAndKeepsTheLogInPlace)
     auto image = before;
     PelkorFlashMapState state;
     QString error;
-    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 1000, 2, FlashSize, state, error)) << error.toStdString();
+    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 1000, 2, MapFlashSize, state, error)) << error.toStdString();
 
     EXPECT_EQ(state.PelkorFlashRecords, 3);
     EXPECT_EQ(image[1], 3);
@@ -218,7 +218,7 @@ TEST(MapRemove, AreasListedAboveOneAnotherMoveWithoutOverwritingEachOther)
     auto image = before;
     PelkorFlashMapState state;
     QString error;
-    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 1000, 0, FlashSize, state, error)) << error.toStdString();
+    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 1000, 0, MapFlashSize, state, error)) << error.toStdString();
 
     const auto expectedMap = mapImage({{5, 350, 549, 12}, {2, 200, 349, 1}, {1, 900, 999, 4}});
     EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 32),
@@ -234,7 +234,7 @@ TEST(MapRemove, AnAbsentTypeLeavesTheImageUnchanged)
     auto image = before;
     PelkorFlashMapState state;
     QString error;
-    EXPECT_FALSE(RemovePelkorFlashArea(image.data(), 600, 5, FlashSize, state, error));
+    EXPECT_FALSE(RemovePelkorFlashArea(image.data(), 600, 5, MapFlashSize, state, error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(image, before);
 }
@@ -246,7 +246,7 @@ TEST(MapRemove, AnAreaReachingPastTheImageMovesOnlyWhatTheImageHolds)
     auto image = before;
     PelkorFlashMapState state;
     QString error;
-    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 500, 0, FlashSize, state, error));
+    ASSERT_TRUE(RemovePelkorFlashArea(image.data(), 500, 0, MapFlashSize, state, error));
     EXPECT_TRUE(std::equal(image.begin() + 200, image.begin() + 400, before.begin() + 300));
     EXPECT_EQ(state.PelkorFlashRecord.ISA.Start, 200u);
     EXPECT_EQ(state.PelkorFlashRecord.ISA.Stop, 699u);
@@ -257,10 +257,10 @@ TEST(MapListing, ListsFreeMemoryThenEverySlotInSlotOrder)
     PelkorFlashMapState state;
     QString error;
     const auto map = mapImage({{0, 0x162, 0xABCDE, 300}});
-    ASSERT_TRUE(ParsePelkorFlashMap(map.data(), FlashSize, state, error));
+    ASSERT_TRUE(ParsePelkorFlashMap(map.data(), MapFlashSize, state, error));
     const QStringList lines = PelkorFlashMapListing(state);
     ASSERT_EQ(lines.size(), 1 + 5 + 13);
-    EXPECT_EQ(lines[0], QStringLiteral("Antal byte ledigt minne i flash: %1").arg(FlashSize - 1 - 0xABCDF));
+    EXPECT_EQ(lines[0], QStringLiteral("Antal byte ledigt minne i flash: %1").arg(MapFlashSize - 1 - 0xABCDF));
     EXPECT_EQ(lines.mid(1, 5), (QStringList{QStringLiteral("Flashdata (Fartkameror) har följande data:"),
                                             QStringLiteral("Start adress: 000162"),
                                             QStringLiteral("Slut adress: 0ABCDE"),

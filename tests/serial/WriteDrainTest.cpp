@@ -28,8 +28,8 @@ TEST(WriteDrain, AStuckQueueEndsAtItsBudgetOrWhenCancelled)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         cancel = true;
     });
-    const auto forever = [](int64_t) { return int64_t{24} * 3600 * 1000; };
-    EXPECT_FALSE(WaitUntilDrained([] { return int64_t{300}; }, forever, &cancel));
+    const auto aDay = [](int64_t) { return int64_t{24} * 3600 * 1000; };
+    EXPECT_FALSE(WaitUntilDrained([] { return int64_t{300}; }, aDay, &cancel));
     canceller.join();
 }
 

@@ -1,3 +1,4 @@
+#include "FactoryImage.h"
 #include "QtPrinters.h"
 #include "settings/FactorySettings.h"
 #include "settings/PelkorSettingsEditor.h"
@@ -11,15 +12,6 @@ namespace {
 
 using P = PelkorSettingsEditor;
 
-EEPROM_data Factory()
-{
-    EEPROM_data ee;
-    std::memset(&ee, 0, sizeof ee);
-    ApplyFactorySettings(ee, {true, true, true, true, true, true}, false,
-                         QDateTime(QDate(2025, 3, 14), QTime(9, 0)), 1234);
-    return ee;
-}
-
 P Loaded(const EEPROM_data& ee, bool wifi = false, int32_t baud = 9600, int32_t rate = 1000,
          const QString& info = QStringLiteral("AXN_2.31 3333 "))
 {
@@ -32,7 +24,7 @@ P Loaded(const EEPROM_data& ee, bool wifi = false, int32_t baud = 9600, int32_t 
 
 TEST(PelkorSettingsEditor, SavingUntouchedKeepsEveryByte)
 {
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     // Bits and bytes no control covers, and an own colour scheme with a silenced row.
     ee.flags0.Data = 0xA5;
     ee.X_YellowLimit = 7;
@@ -48,7 +40,7 @@ TEST(PelkorSettingsEditor, SavingUntouchedKeepsEveryByte)
 
 TEST(PelkorSettingsEditor, ColourSchemeAndUnitRules)
 {
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     ee.SpeedLimits[0] = {6, 20};
     ee.SpeedLimits[1] = {6, 20};
     for (int row = 2; row < 10; ++row)
@@ -76,7 +68,7 @@ TEST(PelkorSettingsEditor, ColourSchemeAndUnitRules)
 
 TEST(PelkorSettingsEditor, DelaysAndVoltsAreShownInTheirUnitsAndStoredRounded)
 {
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     P editor = Loaded(ee);
     EXPECT_NEAR(editor.Value(P::NewLimitMs), 2009.77, 0.01);
     EXPECT_DOUBLE_EQ(editor.Value(P::TriggerVolt), 4.0);
@@ -132,7 +124,7 @@ TEST(PelkorSettingsEditor, SaveRuleMatrix)
 TEST(PelkorSettingsEditor, ReceiverRatesFromTheDeviceAndTheWantedRates)
 {
     // No WiFi, receiver at 19200: shown selected, and saving waits for an allowed rate.
-    P editor = Loaded(Factory(), false, 19200, 1000);
+    P editor = Loaded(FactoryImage(), false, 19200, 1000);
     EXPECT_EQ(editor.Value(P::GpsRate), 1);
     EXPECT_FALSE(editor.SaveAllowed());
     ASSERT_TRUE(editor.Set(P::GpsRate, 2));
@@ -145,7 +137,7 @@ TEST(PelkorSettingsEditor, ReceiverRatesFromTheDeviceAndTheWantedRates)
     EXPECT_EQ(editor.Wanted_GpsRate, 200); // kept from the last allowed state
 
     // With WiFi the serial-rate index comes from the image, whatever the measured rate.
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     ee.gps_baud = 4;
     ee.wifi_baud = 2;
     P wifi = Loaded(ee, true, 9600, 500);
@@ -155,7 +147,7 @@ TEST(PelkorSettingsEditor, ReceiverRatesFromTheDeviceAndTheWantedRates)
     EXPECT_TRUE(wifi.SaveAllowed());
     EXPECT_EQ(wifi.Wanted_GpsBaud, 115200);
 
-    P axn = Loaded(Factory(), false, 9600, 1000, QStringLiteral("AXN_1.10 0003 "));
+    P axn = Loaded(FactoryImage(), false, 9600, 1000, QStringLiteral("AXN_1.10 0003 "));
     ASSERT_TRUE(axn.Set(P::GpsRate, 3));
     EXPECT_FALSE(axn.SaveAllowed());
 
@@ -167,7 +159,7 @@ TEST(PelkorSettingsEditor, ReceiverRatesFromTheDeviceAndTheWantedRates)
     EXPECT_TRUE(erased.SaveAllowed()) << erased.SaveRefusal()->toStdString();
     EXPECT_EQ(erased.Wanted_GpsBaud, 38400);
     EXPECT_EQ(erased.Wanted_GpsRate, 1000);
-    P slow = Loaded(Factory(), false, 4800, 1000);
+    P slow = Loaded(FactoryImage(), false, 4800, 1000);
     EXPECT_EQ(slow.Value(P::GpsRate), NoSelection);
     EXPECT_TRUE(slow.SaveAllowed());
     EXPECT_EQ(slow.Wanted_GpsBaud, 4800);
@@ -181,7 +173,7 @@ TEST(PelkorSettingsEditor, ReceiverRatesFromTheDeviceAndTheWantedRates)
 
 TEST(PelkorSettingsEditor, LowLoggingGuardIsShownAsTheSafeValues)
 {
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     ee.TriggerVolt = 24; // 4.8 V
     ee.MinLogMoving = 40;
     ee.SecondsTriggerLogger = 8;
@@ -195,7 +187,7 @@ TEST(PelkorSettingsEditor, LowLoggingGuardIsShownAsTheSafeValues)
 
 TEST(PelkorSettingsEditor, LogbookProtectionAndStandardSettingsNeedThePin)
 {
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     ee.flags8.Set(FLAGS8_TYPE::LogNeedsPin, true);
     ee.pin = 4321;
     P editor = Loaded(ee);
@@ -222,7 +214,7 @@ TEST(PelkorSettingsEditor, LogbookProtectionAndStandardSettingsNeedThePin)
     EXPECT_EQ(standard, 1);
 
     // Without protection nothing is asked.
-    P open = Loaded(Factory());
+    P open = Loaded(FactoryImage());
     open.VerifyPin = [&](int32_t) -> bool { ADD_FAILURE() << "asked for a PIN"; return false; };
     EXPECT_TRUE(open.Set(P::LogNeedsPin, 1));
     EXPECT_TRUE(open.Set(P::LogNeedsPin, 0));
@@ -230,7 +222,7 @@ TEST(PelkorSettingsEditor, LogbookProtectionAndStandardSettingsNeedThePin)
 
 TEST(PelkorSettingsEditor, EnablingFollowsTheBoxesAndTabs)
 {
-    P editor = Loaded(Factory());
+    P editor = Loaded(FactoryImage());
     EXPECT_FALSE(editor.Enabled(P::NewLimitMs));
     EXPECT_FALSE(editor.Set(P::NewLimitMs, 3000));
     ASSERT_TRUE(editor.Set(P::AlwaysShowNewLimit, 1));
@@ -241,7 +233,7 @@ TEST(PelkorSettingsEditor, EnablingFollowsTheBoxesAndTabs)
     EXPECT_FALSE(editor.Set(P::MaxSpeed, 256));
 
     P noCam;
-    noCam.UpdateFormWithSettings(Factory(), false, false, false, 1000, 9600, QString());
+    noCam.UpdateFormWithSettings(FactoryImage(), false, false, false, 1000, 9600, QString());
     EXPECT_EQ(noCam.Pages(), (QStringList{QStringLiteral("Generellt"), QStringLiteral("ISA"),
                                           QStringLiteral("Ljudinställningar"), QStringLiteral("GPS/GNSS")}));
     QString why;
@@ -251,7 +243,7 @@ TEST(PelkorSettingsEditor, EnablingFollowsTheBoxesAndTabs)
 
 TEST(SettingsText, NamesAndValuesAsTheCommandLineGivesThem)
 {
-    P editor = Loaded(Factory());
+    P editor = Loaded(FactoryImage());
     // The refusal of one "name=value" of the command line; nothing when it went in.
     const auto apply = [&editor](const char* text) {
         return ApplySettings(editor, ArgumentAssignments({QString::fromUtf8(text)}), Unchangeable::Refuse).refusal;

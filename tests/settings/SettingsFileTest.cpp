@@ -1,6 +1,7 @@
 // Settings files as "settings show" writes them and "settings set --from" reads them back: the
 // strict reader, the round trip through an editor, and every change the save rules would not keep.
 
+#include "FactoryImage.h"
 #include "QtPrinters.h"
 #include "settings/FactorySettings.h"
 #include "settings/PelkorSettingsEditor.h"
@@ -19,15 +20,6 @@ namespace {
 
 using P = PelkorSettingsEditor;
 using V = VigilnavSettingsEditor;
-
-EEPROM_data Factory()
-{
-    EEPROM_data ee;
-    std::memset(&ee, 0, sizeof ee);
-    ApplyFactorySettings(ee, {true, true, true, true, true, true}, false, QDateTime(QDate(2025, 3, 14), QTime(9, 0)),
-                         1234);
-    return ee;
-}
 
 // A Pelkor editor over an image; gps = the receiver's serial rate (bit/s), and logger whether the
 // device has the logbook tab.
@@ -123,7 +115,7 @@ TEST(SettingsFile, JsonEntriesAndBareValuesAreTheCommandLinesValues)
         "maxSpeed": {"name": "whatever", "value": 80}, "halfHourSignal": true, "logMinVolts": 12.4,
         "speedUnit": "mph", "gnssBaud": null}})");
     EXPECT_EQ(content.family, QStringLiteral("Pelkor"));
-    P editor = Pelkor(Factory());
+    P editor = Pelkor(FactoryImage());
     ASSERT_EQ(ApplySettings(editor, content, Unchangeable::Skip).refusal, std::nullopt);
     EXPECT_EQ(editor.Value(P::MaxSpeed), 80);
     EXPECT_EQ(editor.Value(P::HalfHourSignal), 1);
@@ -140,7 +132,7 @@ TEST(SettingsFile, JsonEntriesAndBareValuesAreTheCommandLinesValues)
 // device holds that the text form rounds (a Vigilnav brightness of 129 shows as 51 %).
 TEST(SettingsFile, ShowThenSetOnTheSameDeviceChangesNothing)
 {
-    EEPROM_data ee = Factory();
+    EEPROM_data ee = FactoryImage();
     ee.SpeedLimits[3] = {-3, 11}; // an own colour scheme
     ee.TriggerVolt = 63;
     for (const bool json : {false, true}) {
@@ -167,7 +159,7 @@ TEST(SettingsFile, ShowThenSetOnTheSameDeviceChangesNothing)
 // another of the family, where what the other lacks stays as it is and one line names it.
 TEST(SettingsFile, AFileBringsTheSettingsBack)
 {
-    const EEPROM_data ee = Factory();
+    const EEPROM_data ee = FactoryImage();
     const QByteArray file = TextFile(Pelkor(ee));
     EEPROM_data changed = ee;
     changed.MaxSpeed = 80;
@@ -198,7 +190,7 @@ TEST(SettingsFile, AFileBringsTheSettingsBack)
 // (named only when the file wants it otherwise), the other leaves the control as it is.
 TEST(SettingsFile, ReadOnlyValuesAndEmptyChoices)
 {
-    const EEPROM_data ee = Factory();
+    const EEPROM_data ee = FactoryImage();
     const QString lookAhead = Pelkor(ee).Info(P::LookAhead).name;
     P editor = Pelkor(ee, true, 4800); // a receiver at 4800 bit/s: no rate selected
     EXPECT_EQ(editor.Value(P::GpsRate), NoSelection);
@@ -218,7 +210,7 @@ TEST(SettingsFile, ReadOnlyValuesAndEmptyChoices)
 
 TEST(SettingsFile, ABadLineRefusesTheWholeFileWithItsNumber)
 {
-    const EEPROM_data ee = Factory();
+    const EEPROM_data ee = FactoryImage();
     P editor = Pelkor(ee);
     const AppliedSettings applied = ApplySettings(
         editor, Read("Hel och halvtimmes signal = ja\n\n# ...\nOkänd inställning = 3\n"), Unchangeable::Skip);
@@ -232,7 +224,7 @@ TEST(SettingsFile, ABadLineRefusesTheWholeFileWithItsNumber)
 // while the same values given together with what makes them count go in.
 TEST(SettingsFile, EveryChangeTheRulesWouldIgnoreIsRefused)
 {
-    const EEPROM_data ee = Factory(); // standard colour scheme, km/t, one decimal off
+    const EEPROM_data ee = FactoryImage(); // standard colour scheme, km/t, one decimal off
     struct Case {
         const char* what;
         QStringList pelkor; // Pelkor assignments; empty for the Vigilnav case
@@ -298,7 +290,7 @@ TEST(SettingsFile, EveryChangeTheRulesWouldIgnoreIsRefused)
 
 TEST(SettingsFile, EveryControlHasItsOwnKey)
 {
-    P pelkor = Pelkor(Factory());
+    P pelkor = Pelkor(FactoryImage());
     V vigilnav = Vigilnav(Model3(0));
     for (const SettingsEditorBase* editor : {static_cast<const SettingsEditorBase*>(&pelkor),
                                              static_cast<const SettingsEditorBase*>(&vigilnav)}) {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t CameraRecordSize = 10;
-
 bool Active(const FileRecord& r)
 {
     return (r.Flags & 0x01) != 0;

@@ -5,14 +5,12 @@
 #include "common/FlashText.h"
 #include "common/LocaleFormat.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t CameraRecordSize = 10;
 constexpr uint32_t SpeedRecordSize = 8;
 constexpr uint32_t TollRecordSize = 16;
 constexpr uint32_t ZoneRecordSize = 8;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint32_t CameraRecordSize = 10;
-
 bool Keeps(uint8_t areaType, const std::array<bool, 256>& required)
 {
     return areaType == PelkorArea::Stolen || required[areaType];

@@ -11,7 +11,6 @@
 namespace {
 // Images of 256 bytes or more travel with 16-bit start and count ("*u", "*t").
 constexpr uint16_t WideTransfer = 256;
-constexpr uint8_t FromDevice = 0;
 } // namespace
 
 void TVigilPelkor::MaskPinInTrace(bool sent, size_t imageStart)

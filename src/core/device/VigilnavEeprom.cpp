@@ -8,7 +8,6 @@
 #include <utility>
 
 namespace {
-constexpr uint8_t FromDevice = 0;
 constexpr size_t ImageArea = 128;
 constexpr size_t YearHigh = 4;
 constexpr size_t YearLow = 5;

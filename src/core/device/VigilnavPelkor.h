@@ -102,6 +102,8 @@ public:
     // ---- Command framing and acknowledgement (device/) ----
     static constexpr uint8_t ACK = 0x06;
     static constexpr uint8_t NAK = 0x15;
+    // The source argument of the loaders that reads the device; any other value takes a buffer.
+    static constexpr uint8_t FromDevice = 0;
     static constexpr uint32_t FrameBufferSize = 8192;
 
     struct PelkorErrorFlagsType {

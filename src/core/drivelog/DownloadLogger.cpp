@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint8_t FromDevice = 0;
 constexpr uint32_t VigilnavLogUnit = 16; // StartLog counts 16-byte units
 
 namespace Result {

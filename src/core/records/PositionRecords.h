@@ -75,6 +75,8 @@ static_assert(offsetof(FileRecord, LatChange) == 322);
 static_assert(offsetof(FileRecord, LonChange) == 326);
 
 static_assert(sizeof(KameraPos) == 10);
+// A camera in a database image is one KameraPos.
+inline constexpr uint32_t CameraRecordSize = sizeof(KameraPos);
 static_assert(offsetof(KameraPos, lat) == 0);
 static_assert(offsetof(KameraPos, lon) == 4);
 static_assert(offsetof(KameraPos, Speed) == 8);

@@ -7,9 +7,6 @@
 
 namespace {
 
-const QString Yes = QStringLiteral("ja");
-const QString No = QStringLiteral("nej");
-
 void Say(QString* why, const QString& text)
 {
     if (why)
@@ -108,7 +105,7 @@ QString ValueText(const SettingsEditorBase& editor, int id)
     const double value = editor.Value(id);
     switch (info.kind) {
     case ControlKind::Check:
-        return value != 0 ? Yes : No;
+        return value != 0 ? CheckYes : CheckNo;
     case ControlKind::Choice:
     case ControlKind::Radio:
         return value >= 0 && value < info.items.size() ? info.items[int(value)] : QString();
@@ -124,9 +121,9 @@ std::optional<double> ParseValueText(const ControlInfo& info, const QString& tex
     const QString t = text.trimmed();
     switch (info.kind) {
     case ControlKind::Check:
-        if (t == Yes)
+        if (t == CheckYes)
             return 1;
-        if (t == No)
+        if (t == CheckNo)
             return 0;
         return std::nullopt;
     case ControlKind::Choice:

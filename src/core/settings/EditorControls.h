@@ -14,6 +14,10 @@
 
 enum class ControlKind { Check, Spin, Choice, Radio };
 
+// How a check is written and read back by name: "ja" or "nej".
+inline const QString CheckYes = QStringLiteral("ja");
+inline const QString CheckNo = QStringLiteral("nej");
+
 struct ControlInfo {
     ControlInfo() = default;
     // The editors' tables list a control's facts in this order and stop after the last one that

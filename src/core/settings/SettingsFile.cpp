@@ -6,9 +6,6 @@
 
 namespace {
 
-const QString Yes = QStringLiteral("ja");
-const QString No = QStringLiteral("nej");
-
 bool LooksLikeJson(const QByteArray& bytes)
 {
     for (const char c : bytes) {
@@ -23,7 +20,7 @@ std::optional<QString> ValueAsText(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::Bool:
-        return value.toBool() ? Yes : No;
+        return value.toBool() ? CheckYes : CheckNo;
     case QJsonValue::Double:
         return QString::number(value.toDouble(), 'g', 15);
     case QJsonValue::String:

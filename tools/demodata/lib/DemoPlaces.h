@@ -15,6 +15,9 @@ struct DemoTown {
 
 const std::vector<DemoTown>& DemoTowns();
 
+// The bearing sectors a camera record may carry, to draw from.
+inline constexpr uint8_t ValidBearings[] = {1, 3, 2, 6, 4, 12, 8, 9};
+
 struct DemoPoint {
     float Lat;
     float Lon;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint8_t NoCode = 255;
 constexpr uint8_t NoSpeedCode = 15;
-constexpr uint8_t ValidBearings[] = {1, 3, 2, 6, 4, 12, 8, 9};
 constexpr uint8_t CameraSpeeds[] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 constexpr int CameraSpeedWeights[] = {6, 10, 22, 10, 18, 14, 6, 5, 5, 4};
 constexpr uint32_t IsaIndexRecords = 1800;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t ValidBearings[] = {1, 3, 2, 6, 4, 12, 8, 9};
 constexpr uint16_t Limits[] = {30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
 FileRecord Record(const DemoPoint& p, std::mt19937& random, const QDateTime& modified)

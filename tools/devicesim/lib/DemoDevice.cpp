@@ -18,7 +18,6 @@ namespace devicesim {
 
 namespace {
 
-constexpr uint8_t ConfigLo128Mbit = 0x02;
 constexpr uint8_t SoftwareCamAndLogger = 0x06;
 constexpr uint32_t SpareCameraSlots = 60;
 

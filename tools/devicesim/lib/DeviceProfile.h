@@ -27,6 +27,10 @@ struct DeviceTime {
     uint8_t second = 0;
 };
 
+// The flash size bits of a Pelkor identity's configLo byte (none: 32 Mbit).
+inline constexpr uint8_t ConfigLo64Mbit = 0x01;
+inline constexpr uint8_t ConfigLo128Mbit = 0x02;
+
 // What kind of device the emulator plays, as the program's identification sees it. Unset
 // versions take the family's usual values (DefaultVersion).
 struct DeviceProfile {

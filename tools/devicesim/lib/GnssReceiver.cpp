@@ -1,6 +1,7 @@
 #include "GnssReceiver.h"
 
 #include "CommandTable.h"
+#include "DeviceProfile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t HandBackSpeed = 300;
 constexpr auto LinePoll = 20ms;
-constexpr uint8_t ConfigLo128Mbit = 0x02;
 
 uint8_t Checksum(const std::string& body)
 {

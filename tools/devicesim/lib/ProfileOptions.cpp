@@ -11,8 +11,6 @@ namespace devicesim {
 
 namespace {
 
-constexpr uint8_t ConfigLo64Mbit = 0x01;
-constexpr uint8_t ConfigLo128Mbit = 0x02;
 constexpr uint8_t ConfigLoBLE = 0x10;
 constexpr uint8_t ConfigHiWiFi = 0x20;
 constexpr uint8_t ConfigHiGPRS = 0x40;
