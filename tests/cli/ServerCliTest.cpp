@@ -148,9 +148,7 @@ TEST_F(ServerCli, CheckServerAsJson)
     EXPECT_FALSE(json.contains(QStringLiteral("firmwareMinimums")));
 
     // A control file without the installer's address: null, not an empty text.
-    vendor.Serve(QStringLiteral("pelkor.txt"), "MIN_MAC_VER 0615
-CURRENT_MAC_VER 0615
-");
+    vendor.Serve(QStringLiteral("pelkor.txt"), "MIN_MAC_VER 0615\r\nCURRENT_MAC_VER 0615\r\n");
     result = Run({QStringLiteral("check-server"), QStringLiteral("--json")});
     json = QJsonDocument::fromJson(result.out.toUtf8()).object();
     ASSERT_TRUE(json.contains(QStringLiteral("newVersionAddress"))) << result.out.toStdString();

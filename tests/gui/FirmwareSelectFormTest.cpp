@@ -66,19 +66,21 @@ private slots:
         GuiInteraction ask(window, window.Ini, &window);
         ask.FirmwareInfoPage = QUrl(QStringLiteral("https://127.0.0.1:4433/pelkor_firmware.htm"));
         QString said;
-        QWidget* over = nullptr;
+        bool overTheDialog = false;
+        bool asked = false;
         QTimer drive;
         connect(&drive, &QTimer::timeout, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 said = box->text();
-                over = box->parentWidget();
+                overTheDialog = qobject_cast<TFirmwareSelectForm*>(box->parentWidget()) != nullptr;
                 box->button(QMessageBox::Ok)->click();
             } else if (auto* form = qobject_cast<TFirmwareSelectForm*>(modal)) {
-                if (said.isEmpty())
-                    form->Button1->click();
-                else
-                    form->Button_Cancel->click();
+                // Clicked from the event loop, not from inside this timer: the message box it may
+                // open runs a loop of its own, in which this timer must go on answering.
+                QPushButton* next = asked ? form->Button_Cancel : form->Button1;
+                asked = true;
+                QMetaObject::invokeMethod(next, &QPushButton::click, Qt::QueuedConnection);
             }
         });
         drive.start(20);
@@ -87,7 +89,7 @@ private slots:
         QVERIFY(!chosen);
         QCOMPARE(said, QStringLiteral("Sidan https://127.0.0.1:4433/pelkor_firmware.htm kunde inte öppnas: xdg-open saknas "
                                       "(Debian-paketet xdg-utils)"));
-        QVERIFY(qobject_cast<TFirmwareSelectForm*>(over) != nullptr);
+        QVERIFY(overTheDialog);
         QVERIFY(LogHolds(window, said));
     }
 };

@@ -22,7 +22,8 @@ TEST(ProfileOptions, ALogbookOnlyWhereTheModelKeepsOne)
         devicesim::DeviceProfile profile;
         QString error;
         EXPECT_EQ(devicesim::TakeProfileOptions(args, options, profile, error), c.taken) << qPrintable(c.args.join(' '));
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_TRUE(error.contains(QStringLiteral("har ingen körjournal"))) << qPrintable(error);
+        }
     }
 }
