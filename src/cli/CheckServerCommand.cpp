@@ -57,7 +57,8 @@ QJsonObject FindingsJson(StartupOutcome outcome, const StartupFindings& found, c
         json.insert(QStringLiteral("currentVersion"), Version(version->Current));
         json.insert(QStringLiteral("updateRequired"), version->UpdateRequired);
         json.insert(QStringLiteral("newerVersion"), version->NewerExists);
-        json.insert(QStringLiteral("newVersionAddress"), PlainText(version->InstallerAddress));
+        const QString address = PlainText(version->InstallerAddress).trimmed();
+        json.insert(QStringLiteral("newVersionAddress"), address.isEmpty() ? QJsonValue() : QJsonValue(address));
     }
     QJsonArray shown;
     for (const ServerNotice& notice : notices) {

@@ -2,6 +2,7 @@
 #include "CliDevice.h"
 #include "JsonOutput.h"
 
+#include "app/UserSettings.h"
 #include "flows/InformationFlow.h"
 #include "settings/InformationJson.h"
 
@@ -17,7 +18,8 @@ int Info(CliContext& context)
         return UsageError(QStringLiteral("info"), QStringLiteral("info tar inga andra argument än --json"));
     CliDevice device(context, json ? LogTo::Stderr : LogTo::Stdout);
     DeviceReadout readout;
-    const bool done = device.Run([&] { return ShowDeviceInformation(device.ab, device.sink, &readout); });
+    const UserSettings settings(context.settingsFile);
+    const bool done = device.Run([&] { return ShowDeviceInformation(device.ab, device.sink, &settings, &readout); });
     if (done && json)
         PrintJson(ReadoutJson(readout));
     return done ? 0 : 1;

@@ -27,7 +27,7 @@ QJsonObject ShownJson(const SettingsEditorBase& editor)
 {
     QJsonObject document = SettingsJson(editor);
     if (const auto* pelkor = dynamic_cast<const PelkorSettingsEditor*>(&editor))
-        document.insert(QStringLiteral("gnssModule"), pelkor->GpsInfo);
+        document.insert(QStringLiteral("gnssModule"), pelkor->GpsInfo.trimmed());
     if (const auto* vigilnav = dynamic_cast<const VigilnavSettingsEditor*>(&editor))
         document.insert(QStringLiteral("model"), vigilnav->Model);
     return document;

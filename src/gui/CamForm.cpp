@@ -499,8 +499,12 @@ void TCamForm::Button1Click()
                           QMessageBox::warning(this, windowTitle(), *failure);
                           return;
                       }
-                      OpenOnDesktop(QUrl::fromLocalFile(path), this, [&sink = Sink, path](const QString& reason) {
-                          sink.Log(QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: %2").arg(path, reason));
+                      OpenOnDesktop(QUrl::fromLocalFile(path), this, [this, path](const QString& reason) {
+                          const QString failure =
+                              QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: %2").arg(path, reason);
+                          Sink.Log(failure);
+                          // Shown over this dialog, which covers the log.
+                          QMessageBox::warning(this, windowTitle(), failure);
                       });
                   });
 }

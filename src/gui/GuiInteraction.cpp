@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <memory>
@@ -76,9 +77,14 @@ std::optional<int> GuiInteraction::ChooseOne(ChoiceKind kind, const QStringList&
     Ui.UI([&] {
         if (kind == ChoiceKind::Firmware) {
             TFirmwareSelectForm form(items, FirmwareInfoPage, Parent);
-            form.OpenPage = [this](const QUrl& page) {
-                OpenOnDesktop(page, Parent, [&sink = Ui, page](const QString& reason) {
-                    sink.Log(QStringLiteral("Sidan %1 kunde inte öppnas: %2").arg(page.toString(), reason));
+            const QPointer<QWidget> shown(&form);
+            form.OpenPage = [this, shown](const QUrl& page) {
+                OpenOnDesktop(page, Parent, [&sink = Ui, page, shown](const QString& reason) {
+                    const QString failure = QStringLiteral("Sidan %1 kunde inte öppnas: %2").arg(page.toString(), reason);
+                    sink.Log(failure);
+                    // The owner looks at the dialog that asked for the page, not at the log under it.
+                    if (shown)
+                        QMessageBox::warning(shown, shown->windowTitle(), failure);
                 });
             };
             if (form.exec() == QDialog::Accepted)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -162,7 +163,9 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     connect(StringGrid2, &QTableWidget::currentCellChanged, this, [this](int row) { StringGrid2SelectCell(row); });
 
     ChooseCsvFile = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Spara resorna"), QStringLiteral("Körjournal.csv"),
+        // Opened in the home folder, not wherever the program happened to be started from.
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Spara resorna"),
+                                            QDir::home().filePath(QStringLiteral("Körjournal.csv")),
                                             QStringLiteral("CSV-fil (*.csv)"));
     };
 

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int DismissIntervalMs = 50;
+const QString CloseQuestionName = QStringLiteral("CloseQuestion");
 
 } // namespace
 
@@ -32,12 +33,19 @@ bool TMainForm::CloseConfirmed()
                          QStringLiteral("En uppdatering pågår. Om du stänger nu avbryts den, och det som redan skrivits "
                                         "till enheten återställs så långt det går. Vill du stänga ändå?"),
                          QMessageBox::Yes | QMessageBox::No, this);
-    question.setObjectName(QStringLiteral("CloseQuestion"));
+    question.setObjectName(CloseQuestionName);
     question.setDefaultButton(QMessageBox::No);
     const bool yes = question.exec() == QMessageBox::Yes;
     askingToClose = false;
-    // The work may have ended while the question was open: then there is nothing left to cancel.
-    return yes || closeUnasked || !FOpBusy();
+    // Work that ended while the question was open changes its text, not its answer: "Nej" keeps
+    // the window open whatever happened meanwhile.
+    return yes || closeUnasked;
+}
+
+void TMainForm::CloseQuestionFollowsWork()
+{
+    if (auto* question = findChild<QMessageBox*>(CloseQuestionName, Qt::FindDirectChildrenOnly))
+        question->setText(tr("Arbetet med enheten är avslutat. Vill du stänga programmet?"));
 }
 
 void TMainForm::CloseOnSignal()

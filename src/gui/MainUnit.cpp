@@ -147,6 +147,7 @@ QPushButton* TMainForm::AddButton(const QString& caption, int left, int top, int
 {
     auto* button = new QPushButton(caption, centralWidget());
     button->setGeometry(left, top, width, ButtonHeight);
+    ButtonDesign.emplace_back(button, button->geometry());
     connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
@@ -188,6 +189,15 @@ void TMainForm::KeepAnchored()
 {
     // The log follows all four edges, the bar the left, right and bottom edges.
     const QSize client = centralWidget()->size();
+    // The two button columns share whatever width the window has beyond its design width (a
+    // window manager may not keep to the fixed width).
+    const int extra = client.width() - DesignWidth;
+    for (const auto& [button, design] : ButtonDesign) {
+        const bool rightColumn = design.left() > DesignWidth / 2;
+        const int grow = rightColumn ? extra - extra / 2 : extra / 2;
+        button->setGeometry(design.left() + (rightColumn ? extra / 2 : 0), design.top(), design.width() + grow,
+                            design.height());
+    }
     const int width = client.width() - 2 * SideMargin;
     Memo1->setGeometry(SideMargin, MemoTop, width, client.height() - MemoTop - MemoBottomGap);
     ProgressBar1->setGeometry(SideMargin, client.height() - BarBottomGap - BarHeight, width, BarHeight);
@@ -291,6 +301,12 @@ void TMainForm::DisableButtons()
 
 void TMainForm::EnableButtons()
 {
+    // Nothing is started on a device the watcher found gone or could not identify. The watcher
+    // started at an operation's end may find the device gone before that end comes through.
+    if (FDeviceStatus == DeviceStatusEnum::Disconnected) {
+        DisableButtons();
+        return;
+    }
     const std::pair<QPushButton*, bool MainButtons::*> buttons[] = {
         {Button_UpdateDatabase, &MainButtons::UpdateDatabase},
         {Button_UpdateFirmware, &MainButtons::UpdateFirmware},
@@ -323,6 +339,7 @@ void TMainForm::OperationEnded()
 {
     centralWidget()->unsetCursor();
     ProgressBar1->Reset();
+    CloseQuestionFollowsWork();
 }
 
 void TMainForm::RunOnUiThread(const std::function<void()>& flow)
@@ -396,7 +413,7 @@ void TMainForm::Button_ListLoggClick()
 
 void TMainForm::Button_InformationClick()
 {
-    RunWatchedDeviceOp([this] { return ShowDeviceInformation(*ab, *this); });
+    RunWatchedDeviceOp([this] { return ShowDeviceInformation(*ab, *this, &Ini); });
 }
 
 void TMainForm::Button_DeleteLoggClick()
@@ -528,6 +545,9 @@ void TMainForm::Connected()
     const QString flashStart = FlashStartToOffer(*ab);
     if (!ab->Disconnect())
         SetLabel(QStringLiteral("Fel vid nedkoppling av enheten"));
+    // What the identification reported on the bar is not an operation's progress.
+    if (!FOpBusy())
+        ProgressBar1->Reset();
     if (!flashStart.isEmpty())
         PostToUI([this, flashStart] { OfferFlashStartRestore(flashStart); });
     FDeviceStatus = DeviceStatusEnum::Attached;

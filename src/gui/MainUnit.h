@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class GuiInteraction;
 class QLabel;
@@ -142,6 +144,8 @@ protected:
 
 private:
     QPushButton* AddButton(const QString& caption, int left, int top, int width, void (TMainForm::*handler)());
+    // Each button with its place in the design-width window.
+    std::vector<std::pair<QPushButton*, QRect>> ButtonDesign;
     void KeepAnchored();
     void CenterOnScreen();
     void RestoreWindowPos();
@@ -159,6 +163,8 @@ private:
     // ---- Interruption (MainInterruption.cpp) ----
     // The question before a close that would cancel device work (default No); true to close.
     bool CloseConfirmed();
+    // An open close question says so once the work it was about has ended.
+    void CloseQuestionFollowsWork();
     // While the start-up checks run: cancels their request under way and answers their dialogs,
     // so their thread ends at once; the program's exit status is then 1.
     void CancelStartupChecks();

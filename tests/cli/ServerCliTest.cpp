@@ -146,6 +146,13 @@ TEST_F(ServerCli, CheckServerAsJson)
     json = QJsonDocument::fromJson(result.out.toUtf8()).object();
     EXPECT_EQ(json[u"outcome"].toString(), QStringLiteral("serverUnreachable"));
     EXPECT_FALSE(json.contains(QStringLiteral("firmwareMinimums")));
+
+    // A control file without the installer's address: null, not an empty text.
+    vendor.Serve(QStringLiteral("pelkor.txt"), "MIN_MAC_VER 0615\r\nCURRENT_MAC_VER 0615\r\n");
+    result = Run({QStringLiteral("check-server"), QStringLiteral("--json")});
+    json = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    ASSERT_TRUE(json.contains(QStringLiteral("newVersionAddress"))) << result.out.toStdString();
+    EXPECT_TRUE(json[u"newVersionAddress"].isNull());
 }
 
 TEST_F(ServerCli, CheckServerFailuresAreClear)

@@ -159,7 +159,7 @@ TEST_F(SettingsCli, SettingsAsJson)
     EXPECT_TRUE(shown.err.contains(QStringLiteral("Söker efter enhet...")));
     const QJsonObject json = Document(shown);
     EXPECT_EQ(json[u"family"].toString(), QStringLiteral("Pelkor"));
-    EXPECT_EQ(json[u"gnssModule"].toString(), QStringLiteral("AXN_1.10 0003 "));
+    EXPECT_EQ(json[u"gnssModule"].toString(), QStringLiteral("AXN_1.10 0003"));
     const QJsonObject settings = json[u"settings"].toObject();
     const EEPROM_data ee = dev.Settings();
     EXPECT_EQ(settings[u"maxSpeed"][u"value"].toInt(-1), ee.MaxSpeed);

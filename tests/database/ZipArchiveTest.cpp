@@ -1,4 +1,5 @@
 #include "database/ZipArchive.h"
+#include "database/ZipLayout.h"
 
 #include "ZipWriter.h"
 
@@ -161,7 +162,7 @@ TEST(ZipArchive, ReadsArchivesWithDataDescriptorsFromRealWriters)
 }
 
 // An empty archive whose comment carries a fake Zip64 end record, its locator and a second end
-// record: libzip goes by the real end record; nothing may follow the fake directory offset.
+// record: refused before anything follows the fake directory offset.
 TEST(ZipArchive, AFakeZip64RecordInTheCommentIsNotFollowed)
 {
     QByteArray archive(120, '\0');
@@ -187,6 +188,65 @@ TEST(ZipArchive, AFakeZip64RecordInTheCommentIsNotFollowed)
     ASSERT_EQ(fakeEnd + 22, archive.size());
 
     ZipArchive zip;
-    ASSERT_TRUE(zip.Open(archive)) << zip.ErrorString.toStdString();
+    EXPECT_FALSE(zip.Open(archive));
+    EXPECT_EQ(zip.ErrorString, QStringLiteral("Arkivet har mer än en innehållsförteckning"));
     EXPECT_EQ(zip.Count(), 0);
+}
+
+namespace {
+
+// archive (as BuildZip writes it, without a comment) with comment as its comment.
+QByteArray WithComment(QByteArray archive, const QByteArray& comment)
+{
+    archive.chop(2);
+    archive.append(static_cast<char>(comment.size() & 0xFF));
+    archive.append(static_cast<char>(comment.size() >> 8));
+    return archive + comment;
+}
+
+QByteArray EmptyMembers(int count)
+{
+    std::vector<ZipMemberSpec> members;
+    for (int i = 0; i < count; ++i)
+        members.push_back({QStringLiteral("m%1").arg(i), QByteArray()});
+    return BuildZip(members);
+}
+
+} // namespace
+
+// Crafted layouts that would make libzip read the directory once per false end record are
+// refused before libzip sees them, with the reason; a plain archive with a comment is fine.
+TEST(ZipArchive, CraftedLayoutsAreRefusedBeforeTheyAreRead)
+{
+    const QByteArray plain = EmptyMembers(20);
+    const QByteArray endRecord = plain.right(22);
+    QByteArray countsTooMany = plain;
+    countsTooMany[plain.size() - 12] = countsTooMany[plain.size() - 14] = char(0xE8); // 1000 members
+    countsTooMany[plain.size() - 11] = countsTooMany[plain.size() - 13] = char(0x03);
+    const struct {
+        const char* what;
+        QByteArray data;
+        QString refusal;
+    } cases[] = {
+        {"a comment", WithComment(plain, "Fartkameror 2026"), QString()},
+        {"false end records in the comment", WithComment(plain, endRecord.repeated(2900)),
+         QStringLiteral("Arkivet har mer än en innehållsförteckning")},
+        {"bytes after the comment", WithComment(plain, "kort") + "skräp",
+         QStringLiteral("Arkivets kommentar slutar inte där arkivet slutar")},
+        {"more members than the directory holds", countsTooMany, QStringLiteral("Arkivets innehållsförteckning är skadad")},
+        {"more members than any archive of the vendor's", EmptyMembers(MaxArchiveMembers + 1),
+         QStringLiteral("Arkivet har fler filer än leverantörens arkiv någonsin har")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZipLayoutRefusal(c.data), c.refusal) << c.what;
+        ZipArchive zip;
+        EXPECT_EQ(zip.Open(c.data), c.refusal.isEmpty()) << c.what;
+    }
+
+    // A cancelled operation stops reading at once.
+    const std::atomic<bool> cancelled{true};
+    ZipArchive zip;
+    zip.CancelFlag = &cancelled;
+    EXPECT_FALSE(zip.Open(plain));
+    EXPECT_EQ(zip.ErrorString, QStringLiteral("Läsningen av arkivet avbröts"));
 }

@@ -285,6 +285,15 @@ TEST_F(StartupChecksTest, DownloadFailuresEachGiveTheirMessageAndReason)
         {otherHost, {}, [] {}, cannot + QStringLiteral(": localhost är inte leverantörens server")},
         {vendor.Url(QStringLiteral("pelkorloader.desktop")), {}, [] {},
          cannot + QStringLiteral(": pelkorloader.desktop är ingen installationsfil")},
+        // Sent on from the vendor's host to another https host: never fetched from there.
+        {vendor.Url(QStringLiteral("vidare.deb")), {},
+         [&] {
+             vendor.Server().SetFault(QStringLiteral("/vidare.deb"),
+                                      vendorsim::Fault{vendorsim::Fault::Redirect, 302, otherHost.toUtf8()});
+         },
+         cannot + QStringLiteral(": Servern hänvisade vidare från %1 till %2, men hänvisningen följdes inte: localhost är "
+                                 "inte leverantörens server")
+                      .arg(vendor.Url(QStringLiteral("vidare.deb")), otherHost)},
         {vendor.Url(QStringLiteral("finns-inte.deb")), {}, [] {},
          cannot + QStringLiteral(": Servern svarade med HTTP-status 404: ") + vendor.Url(QStringLiteral("finns-inte.deb"))},
         {vendor.Url(QStringLiteral("ny.deb")), Sha256("en annan fil"), [] {},

@@ -37,6 +37,8 @@ class InterruptionWindowTest : public QObject {
 private slots:
     void init();
     void closingDuringWorkAsksFirstAndNoKeepsItRunning();
+    void aQuestionLeftOpenUntilTheWorkEndsFollowsIt_data();
+    void aQuestionLeftOpenUntilTheWorkEndsFollowsIt();
     void aSignalClosesWithoutAskingAndAnswersNoDialog();
     void aTerminationSignalCancelsAndClosesInOrder_data();
     void aTerminationSignalCancelsAndClosesInOrder();
@@ -132,6 +134,58 @@ void InterruptionWindowTest::closingDuringWorkAsksFirstAndNoKeepsItRunning()
     idle.show();
     QVERIFY(idle.close());
     QVERIFY(!idle.CloseCancelledWork());
+}
+
+void InterruptionWindowTest::aQuestionLeftOpenUntilTheWorkEndsFollowsIt_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Nej keeps the window") << int(QMessageBox::No) << false;
+    QTest::newRow("Ja closes it") << int(QMessageBox::Yes) << true;
+}
+
+// The owner leaves the question open while the work goes on to its end: the question then says
+// the work is over, and only "Ja" closes.
+void InterruptionWindowTest::aQuestionLeftOpenUntilTheWorkEndsFollowsIt()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::atomic<bool> release{false};
+    QVERIFY(form.RunDeviceOp([&] {
+        WaitOnWorker([&] { return release.load(); });
+        form.Log(QStringLiteral("Uppdatering slutförd"));
+    }));
+
+    QString asked;
+    QString answered;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->objectName() != QStringLiteral("CloseQuestion"))
+            return;
+        if (asked.isEmpty()) {
+            asked = box->text();
+            release = true;
+            return;
+        }
+        if (form.FOpBusy())
+            return;
+        poll.stop();
+        answered = box->text();
+        box->button(QMessageBox::StandardButton(answer))->click();
+    });
+    poll.start(20);
+    QCOMPARE(form.close(), closes);
+
+    QVERIFY(asked.startsWith(QStringLiteral("En uppdatering pågår")));
+    QVERIFY(answered.startsWith(QStringLiteral("Arbetet med enheten är avslutat")));
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(bool(form.ab), !closes);
+    QVERIFY(!form.CloseCancelledWork());
+    QCOMPARE(LastLine(form), QStringLiteral("Uppdatering slutförd"));
 }
 
 void InterruptionWindowTest::aSignalClosesWithoutAskingAndAnswersNoDialog()

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -100,6 +101,7 @@ class UpdateDatabaseButtonTest : public QObject {
 private slots:
     void updatesWithBothDialogsAnswered();
     void editedPositionReachesTheFlashAndAReportNamesItsCamera();
+    void anInstallationCutByAnUnplugDoesNotCountAsToday();
 };
 
 void UpdateDatabaseButtonTest::updatesWithBothDialogsAnswered()
@@ -198,6 +200,61 @@ void UpdateDatabaseButtonTest::editedPositionReachesTheFlashAndAReportNamesItsCa
     QCOMPARE(int(sent[1].ErrorFlags), 0x01);
     QCOMPARE(Pic32ToFloat(sent[1].LatChange), knownLat);
     QCOMPARE(Pic32ToFloat(sent[1].LonChange), knownLon);
+}
+
+// The device takes today's stamp before programming begins. An installation cut by an unplug
+// must not pass for today's database: the next update asks no once-a-day question (its default
+// would keep the half-written database), and the readout says what happened.
+void UpdateDatabaseButtonTest::anInstallationCutByAnUnplugDoesNotCountAsToday()
+{
+    PelkorWithPersonalPositions world({QStringLiteral("Norden")});
+    EditPelkorEeprom(world.dev.emulator, [](EEPROM_data& ee) { ee.PersonalCamPos = 0; });
+    SetFlashStart(world.dev.emulator, TestDatabase(80, 56.0f).Image({}, TestDatabase::FlashSize));
+    TMainForm form(WithDeviceRoots(world.vendor.Installation(), world.dev.emulator));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button_UpdateDatabase->isEnabled(), 20000);
+
+    QStringList questions;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions << box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    answer.start(20);
+    const auto logged = [&form](const QString& line) { return form.Memo1->toPlainText().split(QLatin1Char('\n')).contains(line); };
+
+    // Every answer late, so the programming lasts long enough to be cut.
+    world.dev.emulator.WithState([](devicesim::DeviceState& s) { s.answerDelay = std::chrono::milliseconds(3); });
+    QTest::mouseClick(form.Button_UpdateDatabase, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("Programmerar...")), 60000);
+    world.dev.emulator.Unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy(), 60000);
+    QVERIFY(logged(QStringLiteral("Databasuppdatering misslyckades.")));
+    world.dev.emulator.WithState([](devicesim::DeviceState& s) { s.answerDelay = std::chrono::milliseconds(0); });
+    world.dev.emulator.Replug();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button_Information->isEnabled(), 20000);
+
+    QTest::mouseClick(form.Button_Information, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && logged(QStringLiteral("Klart!")), 60000);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QVERIFY(logged(QStringLiteral("Databasinstallationen %1 avbröts innan den blev klar, uppdatera databasen på nytt").arg(today)));
+
+    QTest::mouseClick(form.Button_UpdateDatabase, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && form.Button_UpdateDatabase->isEnabled(), 120000);
+    QVERIFY2(logged(QStringLiteral("Uppdatering slutförd")), qPrintable(form.Memo1->toPlainText()));
+    QVERIFY(logged(QStringLiteral("Dagens tidigare databasinstallation avbröts innan den blev klar")));
+    QVERIFY2(questions.isEmpty(), qPrintable(questions.join(QLatin1Char('\n'))));
+
+    // Finished now: today's database counts, and a third update asks first.
+    QTest::mouseClick(form.Button_UpdateDatabase, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy() && form.Button_UpdateDatabase->isEnabled(), 60000);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions[0].startsWith(QStringLiteral("Databasen har redan programmerats en gång idag")));
+    QVERIFY(logged(QStringLiteral("Operationen avbruten av användaren")));
 }
 
 QTEST_MAIN(UpdateDatabaseButtonTest)

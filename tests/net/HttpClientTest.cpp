@@ -4,7 +4,9 @@
 #include "device/VigilnavPelkor.h"
 #include "net/FolderCredentials.h"
 #include "net/HttpClient.h"
+#include "flows/VendorClients.h"
 #include "net/NetErrors.h"
+#include "server/RestConnection.h"
 
 #include <unistd.h>
 
@@ -267,4 +269,27 @@ TEST(HttpClient, CredentialsGoNeitherIntoAddressesNorOverPlainHttp)
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("https")));
         EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("hemligt-8r")));
     }
+}
+
+// The web client and the REST connection of one device keep their connections together: one TLS
+// connection serves both when they speak to one server. Both offer what libcurl decodes.
+TEST(HttpClient, WebAndRestShareTheirConnectionsAndAcceptCompressedAnswers)
+{
+    VendorFixture vendor;
+    const QByteArray control = QByteArray("DB 1 Sverige.zip\r\n").repeated(200);
+    vendor.Serve(QStringLiteral("pelkor.txt"), control);
+    TVigilPelkor device(vendor.Installation());
+    GiveVendorClients(device);
+    EXPECT_EQ(device.Http->Get(vendor.Url(QStringLiteral("pelkor.txt"))), control);
+    const HttpResponse answer =
+        device.Rest->Send("GET", device.Rest->Address(QStringLiteral("TServerMethods1/DatabaseDate")), {});
+    EXPECT_EQ(answer.Status, 200) << answer.Body.constData();
+
+    const auto web = vendor.CallsTo(QStringLiteral("/pelkor.txt"));
+    const auto rest = vendor.CallsTo(QStringLiteral("/api/Server.dll/datasnap/rest/TServerMethods1/DatabaseDate"));
+    ASSERT_EQ(web.size(), 1);
+    ASSERT_FALSE(rest.isEmpty());
+    EXPECT_EQ(rest.last().ClientPort, web[0].ClientPort);
+    EXPECT_TRUE(web[0].Headers.value(QStringLiteral("accept-encoding")).contains(QStringLiteral("gzip")))
+        << qPrintable(web[0].Headers.value(QStringLiteral("accept-encoding")));
 }

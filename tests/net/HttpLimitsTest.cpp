@@ -103,3 +103,29 @@ TEST(HttpLimits, ATrickleThatNeverStallsEndsAtTheDeadline)
     }
     EXPECT_EQ(http.Get(trickle.Url(QStringLiteral("Norden.zip")), DefaultMaxBodyBytes, 30000), QByteArray(25, 'x'));
 }
+
+// A redirect the program does not follow names both addresses and why; nothing is asked of the
+// address it names.
+TEST(HttpLimits, ARefusedRedirectSaysFromWhereToWhereAndWhy)
+{
+    std::atomic<quint16> port{0};
+    PlainHttpServer sending([&port](int connection) {
+        PlainHttpServer::Send(connection, QStringLiteral("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:%1/ny/pelkor.txt\r\n"
+                                                         "Content-Length: 0\r\nConnection: close\r\n\r\n")
+                                              .arg(port.load())
+                                              .toLatin1());
+    });
+    port = sending.Port();
+    THttpClient http;
+    try {
+        http.Get(sending.Url(QStringLiteral("pelkor.txt")));
+        ADD_FAILURE() << "no error";
+    } catch (const ERedirectRefused& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  QStringLiteral("Servern hänvisade vidare från %1 till http://127.0.0.1:%2/ny/pelkor.txt, men hänvisningen "
+                                 "följdes inte: programmet följer bara hänvisningar till https-adresser")
+                      .arg(sending.Url(QStringLiteral("pelkor.txt")))
+                      .arg(sending.Port()));
+    }
+    EXPECT_EQ(sending.Requests().size(), 1);
+}

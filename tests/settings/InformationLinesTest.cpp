@@ -210,7 +210,8 @@ TEST(InformationLines, PersonalPositionSummary)
     EXPECT_EQ(PersonalPositionLines(vigilnav)[1], QStringLiteral("Ledigt minne för egna positioner, antal: 360"));
 }
 
-// The readout as data: what the device does not have is null, moments carry the user's offset.
+// The readout as data: what the device does not have is null, moments carry the user's offset,
+// the device's own clock times none.
 TEST(InformationJson, FactsAsDataWithNullForWhatIsMissing)
 {
     DeviceReadout pelkor;
@@ -220,6 +221,8 @@ TEST(InformationJson, FactsAsDataWithNullForWhatIsMissing)
     QJsonObject json = ReadoutJson(pelkor);
     EXPECT_EQ(json[u"serial"].toString(), QStringLiteral("0012345678ABCDEF"));
     EXPECT_EQ(json[u"lastPointTime"].toString(), QStringLiteral("2025-06-01T14:00:00+02:00")); // stored in UTC
+    // The device's own clock in a zone it does not name: the same text on every computer.
+    EXPECT_EQ(json[u"manufactured"].toString(), QStringLiteral("2019-05-20T14:03:00"));
     EXPECT_EQ(json[u"usedPercent"].toDouble(), 75.0);
     EXPECT_EQ(json[u"speedLimit"].toObject(), (QJsonObject{{QStringLiteral("speedCode"), 4}, {QStringLiteral("kmh"), 50}}));
     EXPECT_EQ(json[u"databaseInstalled"][u"version"].toString(), QStringLiteral("6.2"));
@@ -246,7 +249,7 @@ TEST(InformationJson, FactsAsDataWithNullForWhatIsMissing)
     vigilnav.personal = VigilnavPositions();
     json = ReadoutJson(vigilnav);
     EXPECT_EQ(json[u"family"].toString(), QStringLiteral("Vigilnav"));
-    EXPECT_EQ(json[u"lastPositionTime"].toString(), QStringLiteral("2025-06-01T12:00:00+02:00")); // as stored
+    EXPECT_EQ(json[u"lastPositionTime"].toString(), QStringLiteral("2025-06-01T12:00:00")); // as stored
     EXPECT_EQ(json[u"logbook"][u"free"].toInt(), 90);
     EXPECT_EQ(json[u"personalPositions"][u"roomLeft"].toInt(), 360);
     EXPECT_FALSE(json.contains(QStringLiteral("serial")));

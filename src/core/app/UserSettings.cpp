@@ -12,6 +12,11 @@ const QString FileName = QStringLiteral("PelkorLoader.ini");
 const QString PersonalCamsKey = QStringLiteral("Unit/PersonalCams");
 const QString UnitIdKey = QStringLiteral("Unit/ID");
 
+QString InstallationKey(uint64_t serial)
+{
+    return QStringLiteral("Installation/") + QStringLiteral("%1").arg(serial, 16, 16, QLatin1Char('0')).toUpper();
+}
+
 // A notice name is the file name the server gives; a slash in it would open a sub-section, so it
 // is kept inside the one "Message" section as written.
 QString NoticeKey(const QString& name)
@@ -72,6 +77,26 @@ QString UserSettings::UnitId() const
 bool UserSettings::SetUnitId(const QString& id)
 {
     return Write(UnitIdKey, id);
+}
+
+bool UserSettings::BeginInstallation(uint64_t serial, const QDate& stamp)
+{
+    return Write(InstallationKey(serial), stamp.toString(Qt::ISODate));
+}
+
+bool UserSettings::FinishInstallation(uint64_t serial)
+{
+    QSettings file(FPath, QSettings::IniFormat);
+    file.remove(InstallationKey(serial));
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+std::optional<QDate> UserSettings::UnfinishedInstallation(uint64_t serial) const
+{
+    const QSettings file(FPath, QSettings::IniFormat);
+    const QDate stamp = QDate::fromString(file.value(InstallationKey(serial)).toString(), Qt::ISODate);
+    return stamp.isValid() ? std::optional<QDate>(stamp) : std::nullopt;
 }
 
 bool UserSettings::ShowNotice(const QString& name) const

@@ -2,9 +2,11 @@
 
 #include "records/DatabaseList.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <optional>
 
 // The user's own settings file (~/PelkorLoader.ini): INI sections and keys as the program has always
@@ -45,6 +47,13 @@ public:
     // "Unit"/"ID": the identifier of the device identified last, empty when none ever was.
     QString UnitId() const;
     bool SetUnitId(const QString& id);
+
+    // "Installation"/serial as 16 hex digits: the date stamped into the device by a database
+    // installation this program began there and has not seen finish. The device holds that stamp
+    // from before the first write, so a cut installation would otherwise pass for a finished one.
+    bool BeginInstallation(uint64_t serial, const QDate& stamp);
+    bool FinishInstallation(uint64_t serial);
+    std::optional<QDate> UnfinishedInstallation(uint64_t serial) const;
 
     // "Message"/name: whether the server notice of that name is still shown (absent: yes).
     bool ShowNotice(const QString& name) const;

@@ -16,6 +16,13 @@ QJsonValue MomentJson(const QDateTime& moment)
     return moment.toOffsetFromUtc(moment.offsetFromUtc()).toString(Qt::ISODate);
 }
 
+QJsonValue WallClockJson(const QDateTime& wallClock)
+{
+    if (!wallClock.isValid())
+        return QJsonValue();
+    return wallClock.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
 QJsonValue RoundedJson(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);

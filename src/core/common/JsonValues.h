@@ -16,6 +16,10 @@ QString SerialJson(uint64_t serial);
 // moment is not valid (a stored date that is no date).
 QJsonValue MomentJson(const QDateTime& moment);
 
+// A time as a device's own clock showed it, in its unknown time zone: ISO 8601 without an offset
+// ("2026-01-10T09:00:00"), the same on every computer; null when it is not valid.
+QJsonValue WallClockJson(const QDateTime& wallClock);
+
 // A measured number rounded to a sensible number of decimals (a float read from a device carries
 // noise in its last digits).
 QJsonValue RoundedJson(double value, int decimals);

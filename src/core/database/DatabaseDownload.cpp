@@ -86,7 +86,7 @@ bool TVigilPelkor::DownloadDatabaseList(bool Download, uint64_t serial)
         ShowMemo(ErrorString);
         return false;
     }
-    if (!VigilnavDatabaseFromArchive(archive, flashsize, entry, ErrorString)) {
+    if (!VigilnavDatabaseFromArchive(archive, flashsize, entry, ErrorString, &Cancelled)) {
         // A position the device could not read refuses the whole database: the owner is told why.
         if (!ErrorString.isEmpty())
             ShowMemo(ErrorString);
@@ -115,6 +115,7 @@ bool TVigilPelkor::DownloadDatabase(int32_t DB, uint64_t /*serial*/)
             return false;
         entry.Filesize = static_cast<uint32_t>(archive.size());
         ZipArchive zip;
+        zip.CancelFlag = &Cancelled;
         if (!zip.Open(archive)) {
             ErrorString = zip.ErrorString;
             return false;

@@ -65,12 +65,14 @@ int32_t BuildVigilnavImage(const uint8_t* records, uint32_t length, uint32_t fla
     return count;
 }
 
-bool VigilnavDatabaseFromArchive(const QByteArray& archive, uint32_t flashsize, DatabaseListStruct& entry, QString& error)
+bool VigilnavDatabaseFromArchive(const QByteArray& archive, uint32_t flashsize, DatabaseListStruct& entry, QString& error,
+                                 const std::atomic<bool>* cancel)
 {
     entry.Filesize = static_cast<uint32_t>(archive.size());
     std::vector<uint8_t> records;
     {
         ZipArchive zip;
+        zip.CancelFlag = cancel;
         if (!zip.Open(archive)) {
             error = zip.ErrorString;
             return false;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 // The Vigilnav flash image the program builds from the server's position records: a CFG header,
@@ -25,5 +26,7 @@ int32_t BuildVigilnavImage(const uint8_t* records, uint32_t length, uint32_t fla
 // The server's Vigilnav archive made into a database entry for a unit with flashsize bytes of
 // flash: the first member's records built into the entry's image, the member's date and the
 // description set, the entry marked downloaded. False with the reason in error when the archive
-// is damaged, names no date, holds a position the unit cannot read or more than fits.
-bool VigilnavDatabaseFromArchive(const QByteArray& archive, uint32_t flashsize, DatabaseListStruct& entry, QString& error);
+// is damaged, names no date, holds a position the unit cannot read or more than fits; also when
+// cancel is set while it is unpacked.
+bool VigilnavDatabaseFromArchive(const QByteArray& archive, uint32_t flashsize, DatabaseListStruct& entry, QString& error,
+                                 const std::atomic<bool>* cancel = nullptr);

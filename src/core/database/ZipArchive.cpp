@@ -1,6 +1,10 @@
 #include "database/ZipArchive.h"
 
+#include "database/ZipLayout.h"
+
 #include "records/TimeStamp.h"
+
+#include <QCoreApplication>
 
 #include <zip.h>
 
@@ -78,9 +82,8 @@ bool WalkDirectory(const QByteArray& d, uint64_t eocd, std::vector<RawEntry>& en
 
 // libzip converts the DOS stamp to a time_t through the local time zone, which loses impossible
 // dates and shifts times inside a daylight-saving gap, so the raw stamps are read from the central
-// directory. An archive's comment may hold what looks like another end record; libzip has already
-// chosen the real one, so the walk takes the last end record whose directory agrees with libzip's
-// entries (same count, same names) and treats no agreement at all as damage.
+// directory. The layout check has made sure there is one end record; the walk still takes it only
+// when its directory agrees with libzip's entries (same count, same names).
 bool ReadCentralDirectory(const QByteArray& d, const std::function<bool(const std::vector<RawEntry>&)>& agrees,
                           std::vector<RawEntry>& entries)
 {
@@ -123,6 +126,10 @@ bool ZipArchive::Open(const QByteArray& data)
 {
     Close();
     ErrorString.clear();
+    if (const QString refusal = ZipLayoutRefusal(data, CancelFlag); !refusal.isEmpty()) {
+        ErrorString = refusal;
+        return false;
+    }
     FData = data;
     zip_error_t error;
     zip_error_init(&error);
@@ -212,6 +219,11 @@ bool ZipArchive::ExtractInto(int index, uint8_t* dest, uint32_t capacity, uint32
     constexpr uint32_t Piece = 256 * 1024;
     bool ok = true;
     for (;;) {
+        if (CancelFlag != nullptr && CancelFlag->load()) {
+            ErrorString = QCoreApplication::translate("ZipArchive", "Uppackningen avbröts");
+            ok = false;
+            break;
+        }
         uint8_t probe = 0;
         const uint32_t room = capacity - length;
         uint8_t* target = room > 0 ? dest + length : &probe;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,7 +31,8 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Opens the archive held in data (kept referenced until the archive is closed).
+    // Opens the archive held in data (kept referenced until the archive is closed). An archive
+    // whose layout ZipLayoutRefusal names a reason for is refused before libzip sees it.
     bool Open(const QByteArray& data);
     int Count() const;
     const ZipMemberInfo& Member(int index) const;
@@ -45,6 +47,8 @@ public:
     bool Extract(int index, std::vector<uint8_t>& out, uint32_t capacity = MaxUnpackedMemberSize);
 
     QString ErrorString;
+    // Set: opening and unpacking give up once it is set (the operation was cancelled).
+    const std::atomic<bool>* CancelFlag = nullptr;
 
 private:
     void Close();

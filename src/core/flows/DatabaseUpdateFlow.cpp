@@ -13,6 +13,7 @@
 #include "net/FtpClient.h"
 #include "net/NetErrors.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -110,19 +111,23 @@ bool DatabaseUpdateFlow::UpdateDatabase(bool Forced)
         Sink.Log(QStringLiteral("Misslyckades att ladda hem önskad databas"));
         return false;
     }
-    const bool installed = InstallDownloaded(selected, includePersonalCams, descriptions[selected]);
+    const bool installed = InstallDownloaded(serial, selected, includePersonalCams, descriptions[selected]);
     // Written and counted, the image is needed no more; the device object lives as long as the
     // window and would otherwise keep its 16 MiB until the next update.
     ab.DatabaseList[selected].ReleaseImage();
     return installed;
 }
 
-bool DatabaseUpdateFlow::InstallDownloaded(int selected, bool includePersonalCams, const QString& description)
+bool DatabaseUpdateFlow::InstallDownloaded(uint64_t serial, int selected, bool includePersonalCams,
+                                           const QString& description)
 {
     const int reserve = Settings.PersonalCams();
     if (ab.IsPelkor && reserve > 0)
         Sink.Log(QStringLiteral("Reserverar minne för att spara egna positioner: %1").arg(reserve));
     Sink.Log(QStringLiteral("Vald databas: ") + description);
+    // The device takes today's stamp before the first block is written; until the last one is,
+    // the program keeps its own note that this installation has not finished.
+    Settings.BeginInstallation(serial, ab.Today());
     if (!ab.InstallDatabase(selected, includePersonalCams, static_cast<uint16_t>(reserve))) {
         // A write stopped by a cancellation leaves no message of its own.
         if (!ab.ErrorString.isEmpty())
@@ -130,6 +135,7 @@ bool DatabaseUpdateFlow::InstallDownloaded(int selected, bool includePersonalCam
         Sink.Log(QStringLiteral("Databasuppdatering misslyckades."));
         return false;
     }
+    Settings.FinishInstallation(serial);
     if (!ab.IsCam)
         return true;
     if (!ab.DatabaseInfo(selected)) {
@@ -148,6 +154,12 @@ bool DatabaseUpdateFlow::AskOnceADay()
     const QDate installed(ab.PelkorEE.DB_Year + 2000, ab.PelkorEE.DB_Month, ab.PelkorEE.DB_Day);
     if (installed != ab.Today())
         return true;
+    // Today's stamp of an installation that never finished is no database worth keeping.
+    if (Settings.UnfinishedInstallation(ab.GetSerial()) == installed) {
+        Sink.Log(QCoreApplication::translate("DatabaseUpdateFlow",
+                                             "Dagens tidigare databasinstallation avbröts innan den blev klar"));
+        return true;
+    }
     if (Ask.AskYesNo(QStringLiteral("Databasen har redan programmerats en gång idag, om du programmerar igen så ersätts "
                                     "tidigare databas, vill du fortsätta?"),
                      MessageKind::Warning, false))

@@ -44,7 +44,7 @@ public:
 private:
     bool AskOnceADay();
     // Installs the downloaded database the user chose and counts its cameras by country.
-    bool InstallDownloaded(int selected, bool includePersonalCams, const QString& description);
+    bool InstallDownloaded(uint64_t serial, int selected, bool includePersonalCams, const QString& description);
     bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
     bool BackUpPersonalCams(uint64_t serial);
     bool SaveMemoryCopy(uint64_t serial);

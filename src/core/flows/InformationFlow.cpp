@@ -1,5 +1,6 @@
 #include "flows/InformationFlow.h"
 
+#include "app/UserSettings.h"
 #include "cameras/PersonalCams.h"
 #include "database/DisplayCam.h"
 #include "database/RecordConversions.h"
@@ -23,7 +24,7 @@ bool Fail(ReportSink& log, const QString& line)
     return false;
 }
 
-bool PelkorFactsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
+bool PelkorFactsLogged(TVigilPelkor& ab, ReportSink& log, const UserSettings* settings, DeviceReadout& readout)
 {
     if (!ab.LoadPelkorProgramFlashData())
         return Fail(log, QStringLiteral("Kan inte läsa ut data från processorns flashminne, operationen avbruten"));
@@ -43,6 +44,8 @@ bool PelkorFactsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout
     facts.flashsize = ab.flashsize;
     facts.freeMemory = ab.PelkorFlashFreeMemory;
     facts.isLogger = ab.IsLogger;
+    if (settings != nullptr)
+        facts.unfinishedInstallation = settings->UnfinishedInstallation(ab.Pelkor300.h);
     readout.eeprom = ab.PelkorEE;
     // Asked of the device once, here; the facts keep the answer.
     std::optional<int> limit;
@@ -91,11 +94,11 @@ bool PersonalPositionsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& r
     return true;
 }
 
-bool ReadOut(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
+bool ReadOut(TVigilPelkor& ab, ReportSink& log, const UserSettings* settings, DeviceReadout& readout)
 {
     readout.isPelkor = ab.IsPelkor;
     if (ab.IsPelkor) {
-        if (!PelkorFactsLogged(ab, log, readout))
+        if (!PelkorFactsLogged(ab, log, settings, readout))
             return false;
     } else {
         VigilnavFactsLogged(ab, log, readout);
@@ -108,11 +111,11 @@ bool ReadOut(TVigilPelkor& ab, ReportSink& log, DeviceReadout& readout)
 
 } // namespace
 
-bool ShowDeviceInformation(TVigilPelkor& ab, ReportSink& log, DeviceReadout* found)
+bool ShowDeviceInformation(TVigilPelkor& ab, ReportSink& log, const UserSettings* settings, DeviceReadout* found)
 {
     log.LogClear();
     DeviceReadout readout;
-    const bool done = WithAttachedDevice(ab, log, DeviceFamilies{}, [&] { return ReadOut(ab, log, readout); });
+    const bool done = WithAttachedDevice(ab, log, DeviceFamilies{}, [&] { return ReadOut(ab, log, settings, readout); });
     if (done && found)
         *found = std::move(readout);
     return done;

@@ -70,6 +70,16 @@ QString InstallerFileName(const QString& address)
     return name;
 }
 
+QString InstallerHostRefusal(const QUrl& url, const QStringList& hosts)
+{
+    const auto trusted = [&url](const QString& host) {
+        return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
+    };
+    if (std::none_of(hosts.begin(), hosts.end(), trusted))
+        return QStringLiteral("%1 är inte leverantörens server").arg(url.host());
+    return {};
+}
+
 QString InstallerAddressRefusal(const QString& address, const QStringList& hosts)
 {
     const QUrl url(address);
@@ -78,11 +88,8 @@ QString InstallerAddressRefusal(const QString& address, const QStringList& hosts
         return QStringLiteral("adressen %1 är inte en https-adress").arg(shown);
     if (!url.userInfo().isEmpty())
         return QStringLiteral("adressen %1 innehåller inloggningsuppgifter").arg(shown);
-    const auto trusted = [&url](const QString& host) {
-        return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
-    };
-    if (std::none_of(hosts.begin(), hosts.end(), trusted))
-        return QStringLiteral("%1 är inte leverantörens server").arg(url.host());
+    if (const QString refusal = InstallerHostRefusal(url, hosts); !refusal.isEmpty())
+        return refusal;
     const QString name = InstallerFileName(address);
     if (name.isEmpty())
         return QStringLiteral("adressen %1 saknar filnamn").arg(shown);
@@ -123,7 +130,13 @@ void DownloadNewVersion(THttpClient& http, const NewVersionSource& source, const
     QByteArray contents;
     try {
         const ProgressForOneDownload shown(http, progress);
-        contents = http.Get(source.Address, LargestInstaller, http.Options.ArchiveDeadlineMs);
+        HttpRequest request;
+        request.Url = source.Address;
+        request.MaxBodyBytes = LargestInstaller;
+        request.DeadlineMs = http.Options.ArchiveDeadlineMs;
+        // Every hop of a redirect chain stays on the vendor's hosts, not only the first address.
+        request.RedirectRefusal = [&source](const QUrl& target) { return InstallerHostRefusal(target, source.Hosts); };
+        contents = http.Get(request);
     } catch (const ETransferCancelled&) {
         return;
     } catch (const std::exception& e) {

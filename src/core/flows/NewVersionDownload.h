@@ -8,6 +8,7 @@
 class Interaction;
 class ReportSink;
 class THttpClient;
+class QUrl;
 
 // Where a downloaded new version goes and how it is handed on.
 struct NewVersionPlace {
@@ -47,3 +48,5 @@ QString InstallerFileName(const QString& address);
 // must be https, on one of hosts, without credentials, and name a package or archive type that
 // the desktop installs (never a program, script or launcher).
 QString InstallerAddressRefusal(const QString& address, const QStringList& hosts);
+// Why url's host is none of hosts, or empty when it is one of them.
+QString InstallerHostRefusal(const QUrl& url, const QStringList& hosts);

@@ -20,6 +20,8 @@ VendorClients::VendorClients(TVigilPelkor& device)
     , Rest(std::make_unique<TRestConnection>(CancellableOptions(device)))
 {
     Rest->Configure(device.Installation);
+    // The web server and the REST service are often one host: one TLS connection serves both.
+    Rest->ShareConnectionsWith(Http);
     // The device owns these clients, so it outlives every transfer they make.
     const auto toBar = [&device](qint64 done, qint64 total) {
         if (device.Bar != nullptr)

@@ -4,6 +4,7 @@
 #include "net/CurlTransfer.h"
 #include "net/NetErrors.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -18,11 +19,35 @@ struct Challenge {
     QString Realm;
 };
 
+// The hops of a redirect chain as the response headers show them, and the first one refused.
+struct Redirects {
+    QUrl Current;
+    long Status = 0;
+    const std::function<QString(const QUrl&)>* Rule = nullptr;
+    QString RefusedFrom;
+    QString RefusedTo;
+    QString Reason;
+};
+
 struct Exchange {
     HttpResponse Response;
     Challenge Offered;
+    Redirects Hops;
     CurlTransfer* Transfer = nullptr;
 };
+
+bool IsFollowedStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Why a redirect to `to` is not followed, empty when it is.
+QString RedirectRefusal(const QUrl& to, const std::function<QString(const QUrl&)>* rule)
+{
+    if (to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return QCoreApplication::translate("HttpClient", "programmet följer bara hänvisningar till https-adresser");
+    return rule != nullptr && *rule ? (*rule)(to) : QString();
+}
 
 // Returning less than was offered ends the transfer: nothing beyond the limit is kept. A body
 // whose length the server declared gets its room at once, when the request has a limit that the
@@ -45,12 +70,37 @@ size_t CollectBody(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-// Keeps the WWW-Authenticate challenge of the last response (headers of earlier responses in a
-// redirect chain are dropped when a new status line arrives).
-size_t CollectChallenge(char* data, size_t size, size_t count, void* target)
+// Follows the redirect chain hop by hop and ends the transfer (by taking less than offered) at a
+// hop that is not to be followed, before anything is asked of the address it names.
+bool FollowRedirect(Redirects& hops, const QByteArray& line)
 {
-    auto* challenge = static_cast<Challenge*>(target);
+    if (line.startsWith("HTTP/")) {
+        hops.Status = line.split(' ').value(1).toLong();
+        return true;
+    }
+    if (!IsFollowedStatus(hops.Status) || !line.toLower().startsWith("location:"))
+        return true;
+    const QUrl to = hops.Current.resolved(QUrl::fromEncoded(line.mid(9).trimmed()));
+    const QString reason = RedirectRefusal(to, hops.Rule);
+    if (reason.isEmpty()) {
+        hops.Current = to;
+        return true;
+    }
+    hops.RefusedFrom = RedactedUrl(hops.Current.toString());
+    hops.RefusedTo = RedactedUrl(to.toString());
+    hops.Reason = reason;
+    return false;
+}
+
+// Keeps the WWW-Authenticate challenge of the last response (headers of earlier responses in a
+// redirect chain are dropped when a new status line arrives) and watches the redirects.
+size_t CollectHeaders(char* data, size_t size, size_t count, void* target)
+{
+    auto* exchange = static_cast<Exchange*>(target);
+    Challenge* challenge = &exchange->Offered;
     const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    if (!FollowRedirect(exchange->Hops, line))
+        return 0;
     if (line.startsWith("HTTP/")) {
         *challenge = {};
     } else if (line.toLower().startsWith("www-authenticate:") && challenge->Scheme.isEmpty()) {
@@ -89,6 +139,8 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, Conne
     curl_easy_setopt(h, CURLOPT_SHARE, connections.Share());
     Exchange exchange;
     exchange.Transfer = &transfer;
+    exchange.Hops.Current = QUrl(url);
+    exchange.Hops.Rule = &request.RedirectRefusal;
     const QByteArray userAgent = THttpClient::UserAgent();
     curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
 
@@ -100,8 +152,10 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, Conne
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CollectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CollectChallenge);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange.Offered);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CollectHeaders);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    // Every encoding libcurl can decode is offered; the body arrives decoded.
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
 
     QList<QByteArray> lines = {QByteArrayLiteral("Pragma: no-cache")};
     if (!request.ContentType.isEmpty())
@@ -130,7 +184,15 @@ Exchange Perform(const NetOptions& options, const ProgressEvent& progress, Conne
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
 
-    transfer.Perform(url);
+    try {
+        transfer.Perform(url);
+    } catch (const ENetError&) {
+        if (exchange.Hops.Reason.isEmpty())
+            throw;
+        throw ERedirectRefused(QCoreApplication::translate("HttpClient", "Servern hänvisade vidare från %1 till %2, "
+                                                                         "men hänvisningen följdes inte: %3")
+                                   .arg(exchange.Hops.RefusedFrom, exchange.Hops.RefusedTo, exchange.Hops.Reason));
+    }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &exchange.Response.Status);
     char* effective = nullptr;
     curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
@@ -176,12 +238,22 @@ HttpResponse THttpClient::Execute(const HttpRequest& request)
     return Perform(Options, OnReceiveData, *Connections, request, first.Response.Url, BasicCredentials{userName, password}, scheme).Response;
 }
 
+void THttpClient::ShareConnectionsWith(const THttpClient& other)
+{
+    Connections = other.Connections;
+}
+
 QByteArray THttpClient::Get(const QString& url, qint64 maxBytes, int deadlineMs)
 {
     HttpRequest request;
     request.Url = url;
     request.MaxBodyBytes = maxBytes;
     request.DeadlineMs = deadlineMs;
+    return Get(request);
+}
+
+QByteArray THttpClient::Get(const HttpRequest& request)
+{
     HttpResponse response = Execute(request);
     if (response.Status >= 400) {
         const QString where = RedactedUrl(response.Url);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,9 @@ struct HttpRequest {
     qint64 MaxBodyBytes = DefaultMaxBodyBytes;
     // Not finished within this many milliseconds: ETransferTooSlow. 0: the client's DeadlineMs.
     int DeadlineMs = 0;
+    // Why a redirect to target is not followed, or empty to follow it. Redirects to anything but
+    // https are never followed, whatever this says.
+    std::function<QString(const QUrl& target)> RedirectRefusal;
 };
 
 struct HttpResponse {
@@ -53,7 +57,8 @@ struct HttpResponse {
 };
 
 // The HTTP(S) client of the program. Every request carries "Pragma: no-cache" and names the
-// program as its user agent; redirects are followed to https addresses only. Credentials travel
+// program as its user agent and offers every content encoding libcurl decodes; redirects are
+// followed to https addresses only, and a refused one ends the request with ERedirectRefused. Credentials travel
 // only over https and are never put into an address, a log line or an error text; a server that
 // asks for them over plain http gets an error that says so.
 class THttpClient {
@@ -72,8 +77,14 @@ public:
     // GET into memory, at most maxBytes, within deadlineMs (0: Options.DeadlineMs). Throws
     // EHttpError for an error status, other ENetError types for transport failures.
     QByteArray Get(const QString& url, qint64 maxBytes = DefaultMaxBodyBytes, int deadlineMs = 0);
+    // The same for a request of any kind.
+    QByteArray Get(const HttpRequest& request);
     // Any request; an error status is returned, not thrown. Transport failures throw.
     HttpResponse Execute(const HttpRequest& request);
+
+    // From now on this client keeps its connections with other's: requests of both to one server
+    // go over the same connection.
+    void ShareConnectionsWith(const THttpClient& other);
 
 private:
     // Kept between requests (net/ConnectionPool.h); copies of a client share it.

@@ -63,3 +63,9 @@ class ETransferTooLarge : public ENetError {
 public:
     using ENetError::ENetError;
 };
+
+// The server sent the request on to an address the program does not follow it to.
+class ERedirectRefused : public ENetError {
+public:
+    using ENetError::ENetError;
+};

@@ -33,6 +33,8 @@ public:
     QString Address(const QString& restPath) const;
     // Sends one request; an error status is returned, transport failures throw ENetError types.
     HttpResponse Send(const QByteArray& method, const QString& address, const QByteArray& jsonBody);
+    // The calls go over the connections web keeps, where both speak to one server.
+    void ShareConnectionsWith(const THttpClient& web) { FClient.ShareConnectionsWith(web); }
 
 private:
     THttpClient FClient;

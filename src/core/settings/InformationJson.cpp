@@ -24,7 +24,7 @@ QJsonObject Pelkor(const DeviceReadout& readout)
     const PelkorFacts& facts = readout.pelkor;
     QJsonObject json{
         {QStringLiteral("serial"), SerialJson(facts.identity.h)},
-        {QStringLiteral("manufactured"), MomentJson(ManufacturedAt(facts.identity, readout.style))},
+        {QStringLiteral("manufactured"), WallClockJson(ManufacturedAt(facts.identity, readout.style))},
         {QStringLiteral("flashMegabits"), FlashMegabits(facts.configLo)},
         {QStringLiteral("flashBytes"), qint64(facts.flashsize)},
         {QStringLiteral("freeBytes"), qint64(facts.freeMemory)},
@@ -44,11 +44,12 @@ QJsonObject Pelkor(const DeviceReadout& readout)
         json.insert(QStringLiteral("speedLimit"), QJsonObject{{QStringLiteral("speedCode"), ee.SpeedType},
                                                               {QStringLiteral("kmh"), kmh ? QJsonValue(*kmh) : QJsonValue()}});
     }
-    const std::optional<DatabaseInstall> database = DatabaseInstalled(ee);
+    const std::optional<DatabaseInstall> database = DatabaseInstalled(ee, facts.unfinishedInstallation);
     json.insert(QStringLiteral("databaseInstalled"),
                 database ? QJsonValue(QJsonObject{{QStringLiteral("date"), database->date.toString(Qt::ISODate)},
                                                   {QStringLiteral("program"), database->program},
-                                                  {QStringLiteral("version"), database->version}})
+                                                  {QStringLiteral("version"), database->version},
+                                                  {QStringLiteral("finished"), database->finished}})
                          : QJsonValue());
     const double town = double(ee.over_trip_50) + ee.green_trip_50;
     const double open = double(ee.over_trip) + ee.green_trip;
@@ -70,12 +71,12 @@ QJsonObject Vigilnav(const DeviceReadout& readout)
         {QStringLiteral("checksum"), facts.identity.CheckSum},
         {QStringLiteral("memoryType"), facts.memoryType},
         {QStringLiteral("flashBytes"), qint64(facts.flashsize)},
-        {QStringLiteral("manufactured"), MomentJson(ManufacturedAt(facts.identity, readout.style))},
+        {QStringLiteral("manufactured"), WallClockJson(ManufacturedAt(facts.identity, readout.style))},
     };
     if (!facts.isFirmwareUpdateable)
         return json;
     json.insert(QStringLiteral("lastPosition"), Position(ee.LastLat, ee.LastLon));
-    json.insert(QStringLiteral("lastPositionTime"), MomentJson(LastPositionAt(ee, readout.style)));
+    json.insert(QStringLiteral("lastPositionTime"), WallClockJson(LastPositionAt(ee, readout.style)));
     json.insert(QStringLiteral("tripMetres"), RoundedJson(ee.TripDisp, 1));
     if (facts.isLogger)
         json.insert(QStringLiteral("logbook"), QJsonObject{{QStringLiteral("entries"), ee.NumLog},

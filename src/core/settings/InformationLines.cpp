@@ -5,6 +5,8 @@
 #include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString InvalidDate = QStringLiteral("ogiltigt datum");
@@ -86,21 +88,27 @@ QDateTime StoredMoment(int year, int month, int day, int hour, int minute, int s
     return QDateTime(date, time, *storedIn).toTimeZone(style.localZone);
 }
 
-std::optional<DatabaseInstall> DatabaseInstalled(const EEPROM_data& ee)
+std::optional<DatabaseInstall> DatabaseInstalled(const EEPROM_data& ee, const std::optional<QDate>& unfinished)
 {
     const QDate installed(ee.DB_Year + 2000, ee.DB_Month, ee.DB_Day);
     if (!installed.isValid())
         return std::nullopt;
     FlagByte verHi{ee.BL_VerHi};
     return DatabaseInstall{installed, QString::fromLatin1(LoaderProgramNames[verHi.Get(LoaderProgramKind)]),
-                           QString::number(verHi.Get(LoaderMajorVersion)) + QLatin1Char('.') + QString::number(ee.BL_VerLo)};
+                           QString::number(verHi.Get(LoaderMajorVersion)) + QLatin1Char('.') + QString::number(ee.BL_VerLo),
+                           unfinished != installed};
 }
 
-std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today)
+std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today,
+                                             const std::optional<QDate>& unfinished)
 {
-    const std::optional<DatabaseInstall> install = DatabaseInstalled(ee);
+    const std::optional<DatabaseInstall> install = DatabaseInstalled(ee, unfinished);
     if (!install)
         return std::nullopt;
+    if (!install->finished)
+        return QCoreApplication::translate("InformationLines", "Databasinstallationen %1 avbröts innan den blev klar, "
+                                                               "uppdatera databasen på nytt")
+            .arg(install->date.toString(Qt::ISODate));
     const QString with = install->program + QLatin1Char(' ') + install->version;
     const qint64 days = install->date.daysTo(today);
     if (days == 0)
@@ -135,7 +143,7 @@ QStringList PelkorInformationLines(const EEPROM_data& ee, const PelkorFacts& fac
     lines << QStringLiteral("Aktuell hastighetsgräns: ") + SpeedLimitText(ee.SpeedType, facts);
     if (ee.retardations != 0xFFFF)
         lines << QStringLiteral("Antal inbromsningar över 0.3g: ") + QString::number(ee.retardations);
-    if (const std::optional<QString> database = DatabaseInstalledLine(ee, style.today))
+    if (const std::optional<QString> database = DatabaseInstalledLine(ee, style.today, facts.unfinishedInstallation))
         lines << *database;
     const bool town = ee.over_trip_50 != 0 || ee.green_trip_50 != 0;
     const bool open = ee.over_trip != 0 || ee.green_trip != 0;

@@ -27,6 +27,8 @@ struct PelkorFacts {
     uint32_t flashsize = 0;
     uint32_t freeMemory = 0;
     bool isLogger = false;
+    // The date of a database installation the program began on this device and did not finish.
+    std::optional<QDate> unfinishedInstallation;
     // The speed limit the device gives for a speed code; nothing when it could not say.
     std::function<std::optional<int>(uint16_t)> speedLimit;
 };
@@ -55,9 +57,12 @@ struct DatabaseInstall {
     QDate date;
     QString program; // "PelkorLoader" ...
     QString version; // "6.2"
+    bool finished = true; // false: the stamp of an installation that was cut short
 };
-std::optional<DatabaseInstall> DatabaseInstalled(const EEPROM_data& ee);
-std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today);
+std::optional<DatabaseInstall> DatabaseInstalled(const EEPROM_data& ee,
+                                                 const std::optional<QDate>& unfinished = std::nullopt);
+std::optional<QString> DatabaseInstalledLine(const EEPROM_data& ee, const QDate& today,
+                                             const std::optional<QDate>& unfinished = std::nullopt);
 
 // A date and time the device stored, as a moment in the user's time zone; invalid when the stored
 // value is no date. Without storedIn the value is taken as the user's local time, as it is shown.

@@ -226,6 +226,19 @@ bool TakeProfileOptions(QStringList& args, EmulatorOptions& options, DeviceProfi
         profile.verHi = request.modelVersion->hi;
         profile.verLo = request.modelVersion->lo;
     }
+    if (request.logger && options.family == Family::Vigilnav) {
+        // Older Vigilnav firmware keeps no EEPROM, and so nowhere to say where a drive log lies.
+        const FirmwareVersion fallback = DefaultVersion(options.family, options.adapter);
+        const uint8_t hi = profile.verHi.value_or(fallback.hi);
+        const uint8_t lo = profile.verLo.value_or(fallback.lo);
+        if (hi < 2 || (hi == 2 && lo < 5)) {
+            error = QStringLiteral("en Vigilnav med firmware %1.%2 (modell 1 och 2) har ingen körjournal; "
+                                   "--logger och --log kräver firmware 2.5 eller senare, till exempel --model 3")
+                        .arg(hi)
+                        .arg(lo);
+            return false;
+        }
+    }
     if (request.logger && !request.logCountGiven)
         profile.logCount = DefaultLogEntries;
     args = rest;

@@ -86,6 +86,22 @@ function arrow(ctx, [x, y], degrees) {
 
 const fixed = v => v.toFixed(5);
 
+// An outline of several land masses joins each to its first point by a bridge walked there and
+// back (they cancel out in the even-odd test); drawn, they would be stray lines across the sea.
+// Each closed ring is drawn on its own, the bridges not at all.
+function rings(outline) {
+  const same = (a, b) => a[0] === b[0] && a[1] === b[1];
+  const start = outline[0], found = [];
+  let ring = [];
+  for (const p of outline) {
+    if (!ring.length && found.length && same(p, start)) continue;
+    ring.push(p);
+    if (ring.length > 1 && same(p, ring[0])) { found.push(ring); ring = []; }
+  }
+  if (ring.length > 1) found.push(ring);
+  return found;
+}
+
 function draw() {
   const canvas = document.getElementById('map');
   const ratio = window.devicePixelRatio || 1;
@@ -107,11 +123,13 @@ function draw() {
 
   for (const code of Object.keys(outlines)) {
     ctx.beginPath();
-    outlines[code].forEach(([lon, lat], i) => {
-      const [x, y] = project(lon, lat);
-      i ? ctx.lineTo(x, y) : ctx.moveTo(x, y);
-    });
-    ctx.closePath();
+    for (const ring of rings(outlines[code])) {
+      ring.forEach(([lon, lat], i) => {
+        const [x, y] = project(lon, lat);
+        i ? ctx.lineTo(x, y) : ctx.moveTo(x, y);
+      });
+      ctx.closePath();
+    }
     // Even-odd, as the program's own point-in-country test counts crossings.
     ctx.fillStyle = '#f1ede2'; ctx.fill('evenodd');
     ctx.strokeStyle = 'rgba(110,104,90,.7)'; ctx.lineWidth = 0.8; ctx.stroke();

@@ -170,6 +170,9 @@ struct VendorServer::Impl {
                                      });
             break;
         }
+        case Fault::Redirect:
+            res.set_redirect(fault.Content.toStdString(), 302);
+            break;
         case Fault::Stall: {
             std::unique_lock lock(StallMutex);
             ++Stalled;

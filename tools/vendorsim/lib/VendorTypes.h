@@ -59,10 +59,12 @@ struct RecordedCall {
 
 // A misbehaviour the tests switch on for one path.
 struct Fault {
-    enum Kind { Status, Body, CutShort, Stall };
+    enum Kind { Status, Body, CutShort, Stall, Redirect };
     Kind What = Status;
     int StatusCode = 500;
-    QByteArray Content; // Body: sent with status 200; CutShort: the full body, of which half is sent
+    // Body: sent with status 200; CutShort: the full body, of which half is sent; Redirect: the
+    // address sent on to with status 302
+    QByteArray Content;
 };
 
 class CallLog {
