@@ -44,7 +44,9 @@ void printHelp()
         "             bakom ftdi väntar varje svar dessutom adapterns latency_timer (16 ms tills\n"
         "             programmet sänker den), läst ur sys-trädet vid varje svar\n"
         "  --demo     en Pelkor 128 Mbit med kameror och körjournal som använts ett tag: en äldre\n"
-        "             databas, tre egna positioner och två veckors resor i körjournalen\n"
+        "             databas, tre egna positioner och två veckors resor i körjournalen; med\n"
+        "             --family vigilnav eller --model en Vigilnav med en äldre databas och tre egna\n"
+        "             positioner\n"
         "\n"
         "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
         "\n"
@@ -155,12 +157,12 @@ int main(int argc, char** argv)
     try {
         emulator = std::make_unique<devicesim::DeviceEmulator>(parsed.options);
         devicesim::ApplyProfile(*emulator, parsed.profile);
-        if (parsed.demo)
-            devicesim::FillDemoDevice(*emulator);
         if (parsed.options.family == devicesim::Family::Vigilnav)
             emulator->WithState([&](devicesim::DeviceState& s) {
                 devicesim::WriteVigilnavSettingsRecord(s, VigilnavModel(parsed.options, parsed.profile));
             });
+        if (parsed.demo)
+            devicesim::FillDemoDevice(*emulator);
         iniPath = emulator->WriteInstallationFile();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());
