@@ -14,12 +14,15 @@
 #include "flash/FlashBlocks.h"
 #include "flows/FirmwareUpdateFlow.h"
 #include "flows/InformationFlow.h"
+#include "flows/SettingsFlow.h"
+#include "settings/VigilnavSettingsEditor.h"
 #include "records/FirmwareList.h"
 #include "records/Pic32.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -256,6 +259,32 @@ TEST_P(VigilnavCutModel, AHalfWrittenImageWithItsHeaderFirstIsMendedByTheNextUpd
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, VigilnavCutModel, ::testing::Values(Model::Three, Model::OlderBehindFtdi));
+
+// The settings, kept in the header beside the position count, are written as one block: cut at
+// it, the header is the old one or the new one, and the database and positions stay usable.
+class VigilnavSettingsCut : public ::testing::TestWithParam<std::tuple<Model, Cut>> {};
+
+TEST_P(VigilnavSettingsCut, LeavesTheDatabaseWhole)
+{
+    const auto [model, cut] = GetParam();
+    VigilnavCutRig rig(model);
+    rig.ask.vigilnavEditor = [](VigilnavSettingsEditor& editor) { return editor.Set(VigilnavSettingsEditor::SoundsOn, 0); };
+    if (cut == Cut::Cancel)
+        rig.dev->emulator.OnCommand("G", 1, [&rig] { rig.ab().Cancelled = true; });
+    else
+        rig.dev->emulator.UnplugOnCommand("G", 1);
+    EXPECT_FALSE(SettingsFlow(rig.ab(), rig.log, rig.ask).Run());
+    EXPECT_EQ(rig.log.lines.contains(Interrupted), cut == Cut::Cancel) << qPrintable(rig.All());
+    if (cut == Cut::Unplug)
+        rig.dev->emulator.Replug();
+    EXPECT_EQ(rig.HeaderCount(), OldPositions);
+    EXPECT_EQ(rig.PersonalLatitudes().size(), 3u);
+    rig.ExpectTheNextUpdateToPutThePositionsBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, VigilnavSettingsCut,
+                         ::testing::Combine(::testing::Values(Model::Three, Model::OlderBehindFtdi),
+                                            ::testing::Values(Cut::Cancel, Cut::Unplug)));
 
 // A model 3 offered one general firmware build: the update stages it, restarts, puts the flash
 // start back and reinstalls the database, then restarts once more.
