@@ -69,7 +69,7 @@ void PersonalPositions(const uint8_t* data, size_t size, bool pelkor)
     device.IsCam = true;
     device.flashsize = FlashSize;
     device.eepromsize = pelkor ? 256 : 128;
-    device.MaxCam = int32_t((FlashSize - 16) / 10);
+    device.Identity.MaxCam = int32_t((FlashSize - 16) / 10);
     device.VerHi = 0;
     device.VerLo = 0;
     // Damaged records are the reader's to report: nothing may escape it, and what it lists can

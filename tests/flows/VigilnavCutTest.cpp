@@ -15,6 +15,7 @@
 #include "flows/FirmwareUpdateFlow.h"
 #include "flows/InformationFlow.h"
 #include "flows/SettingsFlow.h"
+#include "flows/VendorClients.h"
 #include "settings/VigilnavSettingsEditor.h"
 #include "records/FirmwareList.h"
 #include "records/Pic32.h"
@@ -45,7 +46,7 @@ MemPos Stored(float lat, float lon, bool personal)
 // and the vendor offering a larger one.
 class VigilnavCutRig : public UpdateRig {
 public:
-    explicit VigilnavCutRig(Model model)
+    void Prepare(Model model)
     {
         devicesim::DeviceProfile profile;
         if (model == Model::OlderBehindFtdi) {
@@ -122,6 +123,14 @@ public:
         return header.MaxPos;
     }
     QString All() const { return log.lines.join(QLatin1Char('\n')); }
+    // The vendor's one general firmware build for a model 3, and the REST client that lists it.
+    void ServeFirmware()
+    {
+        GiveVendorClients(ab());
+        vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
+        vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
+    }
+    bool UpdateFirmware() { return FirmwareUpdateFlow(ab(), log, ask, settings).Button_Firmware(); }
 
     // The next update, answering yes to whatever it asks: it must end whole, with the database
     // and behind it the owner's three positions, each once.
@@ -153,33 +162,34 @@ void PrintTo(const CutCase& c, std::ostream* os)
     *os << (c.model == Model::Three ? "model 3, " : "older unit, ") << c.phase << (c.cut == Cut::Cancel ? " cancelled" : " unplugged");
 }
 
-class VigilnavCut : public ::testing::TestWithParam<CutCase> {};
+class VigilnavCut : public VigilnavCutRig, public ::testing::WithParamInterface<CutCase> {
+    void SetUp() override { Prepare(GetParam().model); }
+};
 
 TEST_P(VigilnavCut, TheNextUpdateInstallsAWholeDatabaseWithThePositionsBack)
 {
     const CutCase& c = GetParam();
-    VigilnavCutRig rig(c.model);
     const uint32_t image = 16 + 10 * (DatabasePositions + 3);
-    const uint64_t blocks = ProgramBlocks(0, image, rig.PageSize(), rig.WholePages()).size();
+    const uint64_t blocks = ProgramBlocks(0, image, PageSize(), WholePages()).size();
     ASSERT_GT(blocks, 3u);
     if (c.cut == Cut::Cancel)
-        rig.dev->emulator.OnCommand(c.letters, c.nth(blocks), [&rig] { rig.ab().Cancelled = true; });
+        dev->emulator.OnCommand(c.letters, c.nth(blocks), [this] { ab().Cancelled = true; });
     else
-        rig.dev->emulator.UnplugOnCommand(c.letters, c.nth(blocks));
+        dev->emulator.UnplugOnCommand(c.letters, c.nth(blocks));
 
-    EXPECT_FALSE(rig.Run());
-    EXPECT_EQ(rig.log.lines.contains(Interrupted), c.cut == Cut::Cancel) << qPrintable(rig.All());
-    EXPECT_FALSE(rig.ab().IsConnected);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(log.lines.contains(Interrupted), c.cut == Cut::Cancel) << qPrintable(All());
+    EXPECT_FALSE(ab().Connection.IsConnected);
     if (c.cut == Cut::Unplug)
-        rig.dev->emulator.Replug();
+        dev->emulator.Replug();
 
     // Old header or new, every position it claims is there to be read.
-    const uint16_t claimed = rig.HeaderCount();
+    const uint16_t claimed = HeaderCount();
     EXPECT_TRUE(claimed == OldPositions || claimed == DatabasePositions + 3) << claimed;
-    for (float lat : rig.PersonalLatitudes())
+    for (float lat : PersonalLatitudes())
         EXPECT_GT(lat, 0.0f);
 
-    rig.ExpectTheNextUpdateToPutThePositionsBack();
+    ExpectTheNextUpdateToPutThePositionsBack();
 }
 
 std::vector<CutCase> Cases()
@@ -200,86 +210,93 @@ std::vector<CutCase> Cases()
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, VigilnavCut, ::testing::ValuesIn(Cases()));
 
-class VigilnavCutModel : public ::testing::TestWithParam<Model> {};
+class VigilnavCutModel : public VigilnavCutRig, public ::testing::WithParamInterface<Model> {
+    void SetUp() override { Prepare(GetParam()); }
+};
 
 // The image reaches the flash byte for byte as before; only its first block, with the header,
 // comes last.
 TEST_P(VigilnavCutModel, TheHeaderBlockIsWrittenLast)
 {
-    VigilnavCutRig rig(GetParam());
-    rig.dev->emulator.WithState([](devicesim::DeviceState& s) { s.received.clear(); });
-    ASSERT_TRUE(rig.Run()) << qPrintable(rig.All());
+    dev->emulator.WithState([](devicesim::DeviceState& s) { s.received.clear(); });
+    ASSERT_TRUE(Run()) << qPrintable(All());
     const std::vector<std::vector<uint8_t>> received =
-        rig.dev->emulator.WithState([](devicesim::DeviceState& s) { return s.received; });
+        dev->emulator.WithState([](devicesim::DeviceState& s) { return s.received; });
     std::vector<uint32_t> addresses;
     for (const std::vector<uint8_t>& command : received)
         if (command[0] == 'G')
             addresses.push_back(uint32_t(command[1]) << 16 | uint32_t(command[2]) << 8 | command[3]);
     const uint32_t image = 16 + 10 * (DatabasePositions + 3);
     std::vector<uint32_t> inOrder;
-    for (const FlashBlock& block : ProgramBlocks(0, image, rig.PageSize(), rig.WholePages()))
+    for (const FlashBlock& block : ProgramBlocks(0, image, PageSize(), WholePages()))
         inOrder.push_back(block.address);
     ASSERT_FALSE(addresses.empty());
     EXPECT_EQ(addresses.back(), 0u);
     std::rotate(inOrder.begin(), inOrder.begin() + 1, inOrder.end());
     EXPECT_EQ(addresses, inOrder);
-    EXPECT_EQ(rig.HeaderCount(), DatabasePositions + 3);
+    EXPECT_EQ(HeaderCount(), DatabasePositions + 3);
 }
 
 // What an installation that wrote its header first left when it was cut: the new header, the
 // blocks written so far, and behind them erased flash the header counts as positions. The
 // readout says the database is damaged; the next update offers the program's copy of the
 // positions and installs the database whole with them.
-TEST_P(VigilnavCutModel, AHalfWrittenImageWithItsHeaderFirstIsMendedByTheNextUpdate)
+class VigilnavHalfWritten : public VigilnavCutRig, public ::testing::WithParamInterface<std::tuple<Model, double>> {
+    void SetUp() override { Prepare(std::get<0>(GetParam())); }
+};
+
+TEST_P(VigilnavHalfWritten, TheReadoutSaysSoAndTheNextUpdateMendsIt)
 {
-    for (const double part : {0.2, 0.8}) {
-        VigilnavCutRig rig(GetParam());
-        const uint32_t image = 16 + 10 * (DatabasePositions + 3);
-        const std::vector<uint8_t> old = rig.Flash(image);
-        ASSERT_TRUE(rig.Run()) << qPrintable(rig.All());
-        const std::vector<uint8_t> whole = rig.Flash(image);
-        const auto written = long(double(image) * part) / long(rig.PageSize()) * long(rig.PageSize());
-        std::vector<uint8_t> cut = old;
-        std::copy(whole.begin(), whole.begin() + written, cut.begin());
-        rig.SetFlash(cut);
+    const double part = std::get<1>(GetParam());
+    const uint32_t image = 16 + 10 * (DatabasePositions + 3);
+    const std::vector<uint8_t> old = Flash(image);
+    ASSERT_TRUE(Run()) << qPrintable(All());
+    const std::vector<uint8_t> whole = Flash(image);
+    const auto written = long(double(image) * part) / long(PageSize()) * long(PageSize());
+    std::vector<uint8_t> cut = old;
+    std::copy(whole.begin(), whole.begin() + written, cut.begin());
+    SetFlash(cut);
 
-        rig.log.lines.clear();
-        EXPECT_TRUE(ShowDeviceInformation(rig.ab(), rig.log)) << qPrintable(rig.All());
-        EXPECT_TRUE(rig.log.lines.contains(DamagedDatabaseLine(rig.ab()))) << qPrintable(rig.All());
-        EXPECT_EQ(rig.log.lines.last(), QStringLiteral("Klart!"));
+    log.lines.clear();
+    EXPECT_TRUE(ShowDeviceInformation(ab(), log)) << qPrintable(All());
+    EXPECT_TRUE(log.lines.contains(DamagedDatabaseLine(ab()))) << qPrintable(All());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Klart!"));
 
-        rig.ask = {};
-        rig.ask.yesNo = {true, true};
-        ASSERT_TRUE(rig.Run()) << qPrintable(rig.All());
-        EXPECT_TRUE(rig.log.lines.contains(QStringLiteral("Fel vid utläsning av egna kamerapositioner")));
-        ASSERT_EQ(rig.ask.asked.size(), 2) << qPrintable(rig.ask.asked.join(QLatin1Char('\n')));
-        EXPECT_TRUE(rig.ask.asked[1].contains(QStringLiteral("programmet har en kopia av dem (3 st")));
-        EXPECT_EQ(rig.Flash(image), whole) << "the database whole again, the positions behind it";
-    }
+    ask = {};
+    ask.yesNo = {true, true};
+    ASSERT_TRUE(Run()) << qPrintable(All());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Fel vid utläsning av egna kamerapositioner")));
+    ASSERT_EQ(ask.asked.size(), 2) << qPrintable(ask.asked.join(QLatin1Char('\n')));
+    EXPECT_TRUE(ask.asked[1].contains(QStringLiteral("programmet har en kopia av dem (3 st")));
+    EXPECT_EQ(Flash(image), whole) << "the database whole again, the positions behind it";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, VigilnavCutModel, ::testing::Values(Model::Three, Model::OlderBehindFtdi));
+// Cut at an early and at a late block.
+INSTANTIATE_TEST_SUITE_P(EarlyAndLate, VigilnavHalfWritten,
+                         ::testing::Combine(::testing::Values(Model::Three, Model::OlderBehindFtdi), ::testing::Values(0.2, 0.8)));
 
 // The settings, kept in the header beside the position count, are written as one block: cut at
 // it, the header is the old one or the new one, and the database and positions stay usable.
-class VigilnavSettingsCut : public ::testing::TestWithParam<std::tuple<Model, Cut>> {};
+class VigilnavSettingsCut : public VigilnavCutRig, public ::testing::WithParamInterface<std::tuple<Model, Cut>> {
+    void SetUp() override { Prepare(std::get<0>(GetParam())); }
+};
 
 TEST_P(VigilnavSettingsCut, LeavesTheDatabaseWhole)
 {
-    const auto [model, cut] = GetParam();
-    VigilnavCutRig rig(model);
-    rig.ask.vigilnavEditor = [](VigilnavSettingsEditor& editor) { return editor.Set(VigilnavSettingsEditor::SoundsOn, 0); };
+    const Cut cut = std::get<1>(GetParam());
+    ask.vigilnavEditor = [](VigilnavSettingsEditor& editor) { return editor.Set(VigilnavSettingsEditor::SoundsOn, 0); };
     if (cut == Cut::Cancel)
-        rig.dev->emulator.OnCommand("G", 1, [&rig] { rig.ab().Cancelled = true; });
+        dev->emulator.OnCommand("G", 1, [this] { ab().Cancelled = true; });
     else
-        rig.dev->emulator.UnplugOnCommand("G", 1);
-    EXPECT_FALSE(SettingsFlow(rig.ab(), rig.log, rig.ask).Run());
-    EXPECT_EQ(rig.log.lines.contains(Interrupted), cut == Cut::Cancel) << qPrintable(rig.All());
+        dev->emulator.UnplugOnCommand("G", 1);
+    EXPECT_FALSE(SettingsFlow(ab(), log, ask).Run());
+    EXPECT_EQ(log.lines.contains(Interrupted), cut == Cut::Cancel) << qPrintable(All());
     if (cut == Cut::Unplug)
-        rig.dev->emulator.Replug();
-    EXPECT_EQ(rig.HeaderCount(), OldPositions);
-    EXPECT_EQ(rig.PersonalLatitudes().size(), 3u);
-    rig.ExpectTheNextUpdateToPutThePositionsBack();
+        dev->emulator.Replug();
+    EXPECT_EQ(HeaderCount(), OldPositions);
+    EXPECT_EQ(PersonalLatitudes().size(), 3u);
+    ExpectTheNextUpdateToPutThePositionsBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, VigilnavSettingsCut,
@@ -288,21 +305,18 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, VigilnavSettingsCut,
 
 // A model 3 offered one general firmware build: the update stages it, restarts, puts the flash
 // start back and reinstalls the database, then restarts once more.
-class VigilnavFirmwareCut : public ::testing::TestWithParam<Cut> {
+class VigilnavFirmwareCut : public VigilnavCutRig, public ::testing::WithParamInterface<Cut> {
 public:
-    VigilnavFirmwareCut()
+    void SetUp() override
     {
-        rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
-        rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
+        Prepare(Model::Three);
+        ServeFirmware();
     }
-    bool UpdateFirmware() { return FirmwareUpdateFlow(rig.ab(), rig.log, rig.ask, rig.settings).Button_Firmware(); }
     // The program blocks of the staging, and as many again to put the flash start back.
     uint64_t StagingBlocks()
     {
-        return ProgramBlocks(0, FirmwareBackupLength(VigilnavFirmwareFile, uint16_t(rig.PageSize())), rig.PageSize(), false).size();
+        return ProgramBlocks(0, FirmwareBackupLength(VigilnavFirmwareFile, uint16_t(PageSize())), PageSize(), false).size();
     }
-
-    VigilnavCutRig rig{Model::Three};
 };
 
 // The database the firmware update reinstalls, cut at its second block: the next update mends it.
@@ -310,29 +324,28 @@ TEST_P(VigilnavFirmwareCut, AReinstallCutShortIsMendedByTheNextUpdate)
 {
     const uint64_t secondDatabaseBlock = 2 * StagingBlocks() + 1 + 2;
     if (GetParam() == Cut::Cancel)
-        rig.dev->emulator.OnCommand("G", secondDatabaseBlock, [this] { rig.ab().Cancelled = true; });
+        dev->emulator.OnCommand("G", secondDatabaseBlock, [this] { ab().Cancelled = true; });
     else
-        rig.dev->emulator.UnplugOnCommand("G", secondDatabaseBlock);
+        dev->emulator.UnplugOnCommand("G", secondDatabaseBlock);
     EXPECT_FALSE(UpdateFirmware());
-    EXPECT_TRUE(rig.log.lines.contains(QStringLiteral("Databasuppdatering misslyckades."))) << qPrintable(rig.All());
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Databasuppdatering misslyckades."))) << qPrintable(All());
     if (GetParam() == Cut::Unplug)
-        rig.dev->emulator.Replug();
-    rig.ExpectTheNextUpdateToPutThePositionsBack();
+        dev->emulator.Replug();
+    ExpectTheNextUpdateToPutThePositionsBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelAndUnplug, VigilnavFirmwareCut, ::testing::Values(Cut::Cancel, Cut::Unplug));
 
 // The restart after the reinstalled database, the device never coming back: a failure, not
 // "Uppdatering slutförd".
-TEST(VigilnavFirmwareRestart, ADeviceThatNeverComesBackEndsWithAFailureLine)
+TEST_F(VigilnavCutRig, AFirmwareUpdateWhoseDeviceNeverComesBackFromTheLastRestartFails)
 {
-    VigilnavCutRig rig(Model::Three);
-    rig.vendor.Serve(QStringLiteral("quibbel/fw.txt"), QByteArrayLiteral("3,2,5,0,allman.bin\n"));
-    rig.vendor.Serve(QStringLiteral("quibbel/allman.bin"), DemoVigilnavFirmwareFile(0x05, {3, 2, 0x05, 'c', 0, 0, {}}));
-    rig.dev->emulator.UnplugOnCommand("D", 2);
-    EXPECT_FALSE(FirmwareUpdateFlow(rig.ab(), rig.log, rig.ask, rig.settings).Button_Firmware());
-    EXPECT_FALSE(rig.log.lines.contains(QStringLiteral("Uppdatering slutförd"))) << qPrintable(rig.All());
-    EXPECT_TRUE(rig.log.lines.last().startsWith(QStringLiteral("Enheten kom inte tillbaka efter omstarten."))) << qPrintable(rig.All());
+    Prepare(Model::Three);
+    ServeFirmware();
+    dev->emulator.UnplugOnCommand("D", 2);
+    EXPECT_FALSE(UpdateFirmware());
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("Uppdatering slutförd"))) << qPrintable(All());
+    EXPECT_TRUE(log.lines.last().startsWith(QStringLiteral("Enheten kom inte tillbaka efter omstarten."))) << qPrintable(All());
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(VigilnavUpdate, AnUnreadableCoordinateIsReportedAsADamagedDatabase)
         s.received.clear();
     });
     EXPECT_FALSE(Run());
-    EXPECT_FALSE(dev->device->IsConnected);
+    EXPECT_FALSE(dev->device->Connection.IsConnected);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Fel vid utläsning av egna kamerapositioner")));
     EXPECT_TRUE(log.lines.contains(DamagedDatabaseLine(ab()))) << qPrintable(log.lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(DamagedDatabaseLine(ab()).contains(QStringLiteral("position 51 av 120")));

@@ -1,5 +1,6 @@
 #include "MainUnit.h"
 
+#include "DeviceProfile.h"
 #include "EmulatorFixture.h"
 #include "FlashMemory.h"
 #include "LogView.h"

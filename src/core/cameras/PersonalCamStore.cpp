@@ -74,7 +74,7 @@ QString DamagedDatabaseLine(const TVigilPelkor& ab)
                                        "Databasen i enheten är skadad: position %1 av %2 har inga läsbara koordinater "
                                        "(en installation som avbröts). Uppdatera databasen för att ersätta den.")
         .arg(ab.DamagedCamRecord)
-        .arg(ab.NumCam);
+        .arg(ab.Catalogues.NumCam);
 }
 
 bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom)
@@ -156,9 +156,9 @@ bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const u
                 // Unreadable, not merely implausible: the positions cannot be told apart from what
                 // surrounds them, so none of them is taken.
                 DamagedCamRecord = static_cast<int32_t>(i + 1);
-                PersonalCamList.clear();
-                NumPC = 0;
-                NumBadPC = 0;
+                Catalogues.PersonalCamList.clear();
+                Catalogues.NumPC = 0;
+                Catalogues.NumBadPC = 0;
                 return false;
             }
             if (GoodLatLon(*lat, *lon)) {

@@ -196,13 +196,14 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
     // between the two) are lost unless a copy of them is put back; it replaces what was read. The
     // same when the last installation was cut short while it wrote the positions of a copy.
     const bool cutShort = PositionCopy.isEmpty() && LacksPositionsOfCopy(PersonalCamBackup::CutShort(serial));
-    if (ab.NumBadPC > 0 || cutShort) {
-        if (ab.NumBadPC > 0)
-            Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(ab.NumBadPC));
+    const int32_t unreadable = ab.Catalogues.NumBadPC;
+    if (unreadable > 0 || cutShort) {
+        if (unreadable > 0)
+            Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(unreadable));
         else
             Sink.Log(QCoreApplication::translate("DatabaseUpdateFlow", "Den förra installationen av databasen avbröts "
                                                                        "innan den var klar"));
-        if (!PutBackPositionCopy(serial, includePersonalCams, ab.NumBadPC > 0 ? CopyOffer::Unreadable : CopyOffer::CutShort))
+        if (!PutBackPositionCopy(serial, includePersonalCams, unreadable > 0 ? CopyOffer::Unreadable : CopyOffer::CutShort))
             return false;
         if (includePersonalCams)
             return true;
