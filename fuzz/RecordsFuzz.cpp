@@ -69,17 +69,17 @@ void PersonalPositions(const uint8_t* data, size_t size, bool pelkor)
     device.IsCam = true;
     device.flashsize = FlashSize;
     device.eepromsize = pelkor ? 256 : 128;
+    device.Identity.MaxCam = int32_t((FlashSize - 16) / 10);
     device.VerHi = 0;
     device.VerLo = 0;
-    try {
-        if (!device.GetPersonalCams(1, flash.data(), eeprom.data()))
-            return;
-        QByteArray stream;
-        (void)device.PersonalCamToStream(stream);
-        for (const FileRecord& record : device.PersonalCamList)
-            (void)DisplayCam(record, QLocale::c());
-    } catch (const Pic32Error&) {
-    }
+    // Damaged records are the reader's to report: nothing may escape it, and what it lists can
+    // be shown.
+    if (!device.GetPersonalCams(1, flash.data(), eeprom.data()))
+        return;
+    QByteArray stream;
+    (void)device.PersonalCamToStream(stream);
+    for (const FileRecord& record : device.PersonalCamList)
+        (void)DisplayCam(record, QLocale::c());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "Completion.h"
+#include "InterruptCancels.h"
 
 #include "config/InstallationSettings.h"
 #include "config/PrivateFiles.h"
@@ -38,6 +39,7 @@ void printUsage(FILE* to)
 
 int main(int argc, char** argv)
 {
+    InterruptCancels::CatchFromStart();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -93,5 +95,5 @@ int main(int argc, char** argv)
     if (context.installation.SecretsReadableByOthers())
         std::fprintf(stderr, "Varning: %s innehåller lösenord men kan läsas av andra användare (chmod 600)\n",
                      qPrintable(context.installation.SourceFile));
-    return command->second.handler(context);
+    return InterruptCancels::ExitStatus(command->second.handler(context));
 }

@@ -1,4 +1,6 @@
 #include "cameras/PersonalCamBackup.h"
+#include "database/RecordConversions.h"
+#include "records/Pic32.h"
 
 #include "DataHome.h"
 #include "FileBytes.h"
@@ -84,4 +86,48 @@ TEST(PersonalCamBackup, AnUnwritableFolderGivesAnErrorAndNoPath)
     QString error;
     EXPECT_TRUE(PersonalCamBackup::Write(1, QByteArray(330, '\0'), error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A copy stays marked from the moment its positions are to be written until an installation of
+// the device has been programmed to its end; only the newest copy counts.
+TEST(PersonalCamBackup, TheNewestCopyIsCutShortWhileItsInstallationIsUnfinished)
+{
+    QTemporaryDir dir;
+    const DataHome home(dir.path().toLocal8Bit());
+    QString error;
+    const QString older = PersonalCamBackup::Write(7, QByteArray(330, '\x01'), error);
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    ASSERT_TRUE(PersonalCamBackup::MarkInstalling(older, error)) << qPrintable(error);
+    EXPECT_EQ(PersonalCamBackup::CutShort(7), older);
+    EXPECT_EQ(PersonalCamBackup::CutShort(8), QString()) << "another device's copy";
+
+    const QString newer = PersonalCamBackup::Write(7, QByteArray(330, '\x02'), error);
+    EXPECT_EQ(PersonalCamBackup::CutShort(7), QString()) << "a newer copy, not marked, replaces it";
+    ASSERT_TRUE(PersonalCamBackup::MarkInstalling(newer, error));
+    EXPECT_EQ(PersonalCamBackup::CutShort(7), newer);
+    PersonalCamBackup::Installed(7);
+    EXPECT_EQ(PersonalCamBackup::CutShort(7), QString());
+    EXPECT_EQ(QDir(PersonalCamBackup::Folder()).entryList(QDir::Files).size(), 2) << "the copies themselves stay";
+}
+
+TEST(PersonalCamBackup, PositionsMissingAreTheActiveOnesNotHeldAtTheSamePlace)
+{
+    const auto at = [](float lat, float lon, uint8_t flags) {
+        FileRecord r = KameraPosToFileRecord(KameraPos{lat, lon, 50, 0x21});
+        r.Flags = flags;
+        return r;
+    };
+    const std::vector<FileRecord> copy = {at(57.5f, 12.0f, 0x09), at(58.5f, 13.0f, 0x09), at(59.5f, 14.0f, 0x08)};
+    FileRecord moved = at(58.5f, 13.0f, 0x09);
+    moved.Longitude = FloatToPic32(13.5f);
+    const std::vector<FileRecord> held = {at(57.5f, 12.0f, 0x01), moved};
+
+    const std::vector<FileRecord> missing = PositionsMissing(copy, held);
+    ASSERT_EQ(missing.size(), 1u) << "the inactive third one is not missed";
+    EXPECT_FLOAT_EQ(Pic32ToFloat(missing[0].Latitude), 58.5f);
+    EXPECT_TRUE(PositionsMissing(copy, {at(57.5f, 12.0f, 0x01), at(58.5f, 13.0f, 0x01)}).empty());
 }

@@ -3,6 +3,7 @@
 #include "FlashMemory.h"
 #include "ZipWriter.h"
 
+#include "cameras/PersonalCams.h"
 #include "records/Pic32.h"
 #include "database/RecordConversions.h"
 #include "flash/DeviceBackup.h"
@@ -104,14 +105,24 @@ TEST_F(VigilnavUpdate, KeptPositionsFollowTheDatabaseAndTheDeviceKeepsItsSetting
     }
 }
 
-TEST_F(VigilnavUpdate, ACorruptCoordinateEndsTheWorkAndTheDeviceIsReleased)
+// A coordinate that is no number is damage to the database, not an error of the program: the
+// update says so and asks whether to replace it; without an answer nothing is written.
+TEST_F(VigilnavUpdate, AnUnreadableCoordinateIsReportedAsADamagedDatabase)
 {
     dev->emulator.WithState([](devicesim::DeviceState& s) {
         devicesim::Flash(s).bytes[16 + 10 * 50] = 0xFF; // the exponent of a personal latitude: not a number
+        s.received.clear();
     });
-    EXPECT_THROW(Run(), Pic32Error);
-    EXPECT_FALSE(dev->device->IsConnected);
-    EXPECT_TRUE(ask.asked.isEmpty());
+    EXPECT_FALSE(Run());
+    EXPECT_FALSE(dev->device->Connection.IsConnected);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Fel vid utläsning av egna kamerapositioner")));
+    EXPECT_TRUE(log.lines.contains(DamagedDatabaseLine(ab()))) << qPrintable(log.lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(DamagedDatabaseLine(ab()).contains(QStringLiteral("position 51 av 120")));
+    EXPECT_EQ(ask.asked, QStringList{QStringLiteral("fråga: Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?")});
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Operationen avbruten"));
+    EXPECT_FALSE(dev->emulator.WithState([](devicesim::DeviceState& s) {
+        return std::any_of(s.received.begin(), s.received.end(), [](const auto& c) { return c[0] == 'G'; });
+    }));
 }
 
 // A header naming a memory type the model does not have: nothing is written before the owner

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ void printHelp()
 {
     std::printf(
         "användning: pelkor-devicesim [--family pelkor|vigilnav] [--adapter maker|ftdi] [--root MAPP] [--tty NAMN]\n"
-        "                        [--memory FIL] [--link on|off] [--demo]\n"
+        "                        [--memory FIL] [--link on|off] [--restart-off MS] [--demo]\n"
         "                        [enhetens slag och fel, se nedan]\n"
         "\n"
         "Startar en emulerad Pelkor- eller Vigilnav-enhet på en pseudoterminal. Den syns för\n"
@@ -40,11 +41,14 @@ void printHelp()
         "  --tty      tty-namnet (standard ttyACM0, med ftdi ttyUSB0)\n"
         "  --memory   fil som enhetens flash- och EEPROM-minne läses från vid start (om den finns)\n"
         "             och sparas i när enheten dras ur och när emulatorn avslutas\n"
+        "  --restart-off MS  så länge enheten är borta från USB-bussen vid en omstart (standard 300)\n"
         "  --link     on: flashkommandona tar den tid de skulle ta över en verklig länk (standard off);\n"
         "             bakom ftdi väntar varje svar dessutom adapterns latency_timer (16 ms tills\n"
         "             programmet sänker den), läst ur sys-trädet vid varje svar\n"
         "  --demo     en Pelkor 128 Mbit med kameror och körjournal som använts ett tag: en äldre\n"
-        "             databas, tre egna positioner och två veckors resor i körjournalen\n"
+        "             databas, tre egna positioner och två veckors resor i körjournalen; med\n"
+        "             --family vigilnav eller --model en Vigilnav med en äldre databas och tre egna\n"
+        "             positioner\n"
         "\n"
         "Vid start skrivs installationsinställningarna till MAPP/installation.ini och visas:\n"
         "\n"
@@ -70,6 +74,7 @@ struct Arguments {
     bool help = false;
     QString memoryFile;
     bool linkModel = false;
+    std::optional<std::chrono::milliseconds> restartOff;
     bool demo = false;
     QString error;
 };
@@ -101,6 +106,8 @@ Arguments parse(QStringList args)
             parsed.memoryFile = value;
         else if (option == QStringLiteral("--link") && (value == QStringLiteral("on") || value == QStringLiteral("off")))
             parsed.linkModel = value == QStringLiteral("on");
+        else if (option == QStringLiteral("--restart-off") && value.toUShort() > 0)
+            parsed.restartOff = std::chrono::milliseconds(value.toUShort());
         else if (option == QStringLiteral("--root"))
             parsed.options.root = value;
         else if (option == QStringLiteral("--tty") && !value.contains(QLatin1Char('/')) && !value.isEmpty())
@@ -155,12 +162,12 @@ int main(int argc, char** argv)
     try {
         emulator = std::make_unique<devicesim::DeviceEmulator>(parsed.options);
         devicesim::ApplyProfile(*emulator, parsed.profile);
-        if (parsed.demo)
-            devicesim::FillDemoDevice(*emulator);
         if (parsed.options.family == devicesim::Family::Vigilnav)
             emulator->WithState([&](devicesim::DeviceState& s) {
                 devicesim::WriteVigilnavSettingsRecord(s, VigilnavModel(parsed.options, parsed.profile));
             });
+        if (parsed.demo)
+            devicesim::FillDemoDevice(*emulator);
         iniPath = emulator->WriteInstallationFile();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelkor-devicesim: %s\n", e.what());
@@ -178,6 +185,11 @@ int main(int argc, char** argv)
             && !emulator->WithState([&](devicesim::DeviceState& s) { return devicesim::SaveDeviceMemory(s, parsed.memoryFile, memoryError); }))
             std::fprintf(stderr, "pelkor-devicesim: %s\n", qPrintable(memoryError));
     };
+    if (parsed.restartOff) {
+        devicesim::RestartPlan plan;
+        plan.offTime = *parsed.restartOff;
+        emulator->SetRestartPlan(plan);
+    }
     if (parsed.linkModel) {
         emulator->WithState([&](devicesim::DeviceState& s) {
             devicesim::Flash(s).link = parsed.options.adapter == AdapterKind::Ftdi ? devicesim::LinkModel::FtdiAdapter()

@@ -7,8 +7,10 @@
 #include "records/Pic32.h"
 #include "records/PositionRecords.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 QString PersonalCamBackup::Folder()
@@ -22,11 +24,15 @@ constexpr uint8_t ActiveFlag = 0x01;
 
 bool Plausible(const FileRecord& record)
 {
-    try {
-        return GoodLatLon(Pic32ToFloat(record.Latitude), Pic32ToFloat(record.Longitude));
-    } catch (const Pic32Error&) {
-        return false;
-    }
+    const std::optional<float> lat = ReadPic32(record.Latitude);
+    const std::optional<float> lon = ReadPic32(record.Longitude);
+    return lat && lon && GoodLatLon(*lat, *lon);
+}
+
+// Beside the copy, so the copy itself stays exactly what was read.
+QString InstallingMark(const QString& copy)
+{
+    return copy + QStringLiteral(".installeras");
 }
 
 } // namespace
@@ -46,6 +52,25 @@ QString PersonalCamBackup::Write(uint64_t serial, const QByteArray& records, QSt
 QString PersonalCamBackup::Newest(uint64_t serial)
 {
     return NewestFileIn(Folder(), QStringLiteral("egna-positioner-%1-*.Vigilnav").arg(DeviceSerial(serial).Hex()));
+}
+
+bool PersonalCamBackup::MarkInstalling(const QString& path, QString& error)
+{
+    return PrivateFiles::Write(InstallingMark(path), QByteArray(), error);
+}
+
+void PersonalCamBackup::Installed(uint64_t serial)
+{
+    const QDir folder(Folder());
+    const QString pattern = QStringLiteral("egna-positioner-%1-*.Vigilnav").arg(DeviceSerial(serial).Hex());
+    for (const QString& copy : folder.entryList({pattern}, QDir::Files))
+        QFile::remove(InstallingMark(folder.filePath(copy)));
+}
+
+QString PersonalCamBackup::CutShort(uint64_t serial)
+{
+    const QString newest = Newest(serial);
+    return !newest.isEmpty() && QFile::exists(InstallingMark(newest)) ? newest : QString();
 }
 
 std::optional<std::vector<FileRecord>> PersonalCamBackup::Parse(const QByteArray& bytes, QString& error)
@@ -73,4 +98,18 @@ std::optional<std::vector<FileRecord>> PersonalCamBackup::Read(const QString& pa
         return std::nullopt;
     }
     return Parse(file.readAll(), error);
+}
+
+std::vector<FileRecord> PositionsMissing(const std::vector<FileRecord>& copy, const std::vector<FileRecord>& held)
+{
+    const auto samePlace = [](const FileRecord& a, const FileRecord& b) {
+        return std::memcmp(&a.Latitude, &b.Latitude, sizeof a.Latitude) == 0
+            && std::memcmp(&a.Longitude, &b.Longitude, sizeof a.Longitude) == 0;
+    };
+    std::vector<FileRecord> missing;
+    for (const FileRecord& wanted : copy)
+        if ((wanted.Flags & ActiveFlag) != 0
+            && std::none_of(held.begin(), held.end(), [&](const FileRecord& r) { return samePlace(r, wanted); }))
+            missing.push_back(wanted);
+    return missing;
 }

@@ -28,9 +28,20 @@ struct PersonalCamBackup {
     // The newest copy kept for a device serial; empty when there is none.
     static QString Newest(uint64_t serial);
 
+    // An installation about to write the positions of a copy marks it; one that was programmed to
+    // its end unmarks every copy of the device. The newest copy still marked belongs to an
+    // installation that was cut short, and the positions the device shows now may lack some of it.
+    static bool MarkInstalling(const QString& path, QString& error);
+    static void Installed(uint64_t serial);
+    // The newest copy of a device when it is marked; empty otherwise.
+    static QString CutShort(uint64_t serial);
+
     // The positions of a copy as read back: a backup of the program's or a file the owner saved
     // at an update. Nothing, with error set in Swedish, when it holds no whole records or an
     // active position that is not plausible.
     static std::optional<std::vector<FileRecord>> Parse(const QByteArray& bytes, QString& error);
     static std::optional<std::vector<FileRecord>> Read(const QString& path, QString& error);
 };
+
+// The active positions of copy that are not in held, told by their coordinates.
+std::vector<FileRecord> PositionsMissing(const std::vector<FileRecord>& copy, const std::vector<FileRecord>& held);

@@ -3,7 +3,10 @@
 #include "common/Geodesy.h"
 #include "database/RecordConversions.h"
 
+#include <QCoreApplication>
+
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,6 +68,15 @@ QString UnknownMemoryTypeLine()
     return QStringLiteral("Egna kamerapositioner kan inte läsas: enhetens minnestyp är okänd");
 }
 
+QString DamagedDatabaseLine(const TVigilPelkor& ab)
+{
+    return QCoreApplication::translate("PersonalCams",
+                                       "Databasen i enheten är skadad: position %1 av %2 har inga läsbara koordinater "
+                                       "(en installation som avbröts). Uppdatera databasen för att ersätta den.")
+        .arg(ab.DamagedCamRecord)
+        .arg(ab.Catalogues.NumCam);
+}
+
 bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom)
 {
     NumCam = 0;
@@ -73,6 +85,7 @@ bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const u
     NumPC = 0;
     NumBadPC = 0;
     VigilnavMemoryTypeUnknown = false;
+    DamagedCamRecord = 0;
     const bool fromDevice = source == 0;
 
     if (IsPelkor) {
@@ -133,10 +146,22 @@ bool TVigilPelkor::GetPersonalCams(uint8_t source, const uint8_t* flash, const u
         } else {
             std::copy_n(flash + VigilnavFirstRecord, length, bytes);
         }
-        for (const MemPos& mp : records) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const MemPos& mp = records[i];
             if ((mp.memflags & PersonalMemFlag) == 0)
                 continue;
-            if (GoodLatLon(Pic32ToFloat(mp.lat), Pic32ToFloat(mp.lon))) {
+            const std::optional<float> lat = ReadPic32(mp.lat);
+            const std::optional<float> lon = ReadPic32(mp.lon);
+            if (!lat || !lon) {
+                // Unreadable, not merely implausible: the positions cannot be told apart from what
+                // surrounds them, so none of them is taken.
+                DamagedCamRecord = static_cast<int32_t>(i + 1);
+                Catalogues.PersonalCamList.clear();
+                Catalogues.NumPC = 0;
+                Catalogues.NumBadPC = 0;
+                return false;
+            }
+            if (GoodLatLon(*lat, *lon)) {
                 PersonalCamList.push_back(MemPosToFileRecord(mp));
                 ++NumPC;
             } else {

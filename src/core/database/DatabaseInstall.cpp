@@ -133,7 +133,9 @@ bool TVigilPelkor::InstallDatabase(int32_t StringIndex, bool IncludePersonalCams
         if (flashsize < t || MaxCam < header.MaxPos)
             return tooBig(t);
         ShowMemo(QStringLiteral("Programmerar..."));
-        return ProgramFlash(0, static_cast<int32_t>(t), image.data(), true);
+        // The header, with the new position count, goes out last: an installation cut short
+        // leaves the old one, which claims no record the flash does not hold.
+        return ProgramFlash(0, static_cast<int32_t>(t), image.data(), true, BlockOrder::FirstBlockLast);
     }
 
     if (!IsPelkor)

@@ -260,7 +260,12 @@ public:
     bool ReadFlash(uint32_t Address, uint32_t BytesToRead, uint8_t* buffer);
     // A Vigilnav behind an FTDI-type adapter writes whole pages after the first block: when the
     // request ends inside a page, buffer must hold data up to that page's end, and it is written.
-    bool ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify);
+    // FirstBlockLast writes the first block after all the others: an image whose header lies
+    // there and counts its records, cut short, still has the old header and claims none of the
+    // records it may lack. The blocks and the bytes they hold are the same in either order.
+    enum class BlockOrder { InOrder, FirstBlockLast };
+    bool ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify,
+                      BlockOrder Order = BlockOrder::InOrder);
     // Whether ProgramFlash writes whole pages after the first block: a Vigilnav behind an
     // FTDI-type adapter, whose older units know no block size.
     bool WritesWholePages() const;
@@ -426,6 +431,10 @@ public:
     bool GetPersonalCams(uint8_t source, const uint8_t* flash, const uint8_t* eeprom);
     // Set by GetPersonalCams: the header read from the device names no memory type its model has.
     bool VigilnavMemoryTypeUnknown = false;
+    // Set by GetPersonalCams when it gives false because a Vigilnav personal position has
+    // coordinates that are no numbers (erased flash behind a header written before its records):
+    // the record's number, counted from 1, and how many the header claims. 0 when none.
+    int32_t DamagedCamRecord = 0;
     // Only once the owner has agreed to write: finds the memory type (models 0 and 1 by writing
     // two marked blocks, model 3 always has type 5) and writes the header afresh without
     // positions. False, with ErrorString, when a write fails.

@@ -147,14 +147,14 @@ NakVerdict judgePelkorNak(TVigilPelkor& d, int& retries, const FlashBlock& block
     return timeout || !d.IsFlashChecksum ? NakVerdict::SendAgain : NakVerdict::CheckBlock;
 }
 
-bool programPelkorBlock(TVigilPelkor& d, const FlashBlock& block, const uint8_t* buffer, uint32_t total)
+bool programPelkorBlock(TVigilPelkor& d, const FlashBlock& block, const uint8_t* buffer, uint32_t done, uint32_t total)
 {
     for (int retries = 0;;) {
         addPelkorBlockCommand(d, 'd', block);
         d.AddPelkorData(buffer + block.offset, uint16_t(block.length));
         if (!d.SendCommand())
             return false;
-        d.SetProgress(block.offset, total);
+        d.SetProgress(done, total);
         if (!d.GetPelkorAckNack(true, false, true, 0)) {
             switch (judgePelkorNak(d, retries, block)) {
             case NakVerdict::Fail:
@@ -177,24 +177,28 @@ bool programPelkorBlock(TVigilPelkor& d, const FlashBlock& block, const uint8_t*
     }
 }
 
-bool programPelkor(TVigilPelkor& d, uint32_t Address, uint32_t count, const uint8_t* buffer)
+// Progress counts the bytes written so far, whatever the order of the blocks.
+bool programPelkor(TVigilPelkor& d, const std::vector<FlashBlock>& blocks, uint32_t count, const uint8_t* buffer)
 {
     d.SetProgress(0, count);
-    for (const FlashBlock& block : ProgramBlocks(Address, count, d.pagesize, false)) {
+    uint32_t done = 0;
+    for (const FlashBlock& block : blocks) {
         if (d.StopRequested())
             return false;
-        if (!programPelkorBlock(d, block, buffer, count))
+        if (!programPelkorBlock(d, block, buffer, done, count))
             return false;
-        d.SetProgress(block.offset + block.length, count);
+        done += block.length;
+        d.SetProgress(done, count);
     }
     return true;
 }
 
-bool programVigilnav(TVigilPelkor& d, uint32_t Address, uint32_t count, const uint8_t* buffer)
+bool programVigilnav(TVigilPelkor& d, const std::vector<FlashBlock>& blocks, uint32_t count, const uint8_t* buffer)
 {
     const bool wholePages = d.WritesWholePages();
     int64_t lastBlockSize = -1;
-    for (const FlashBlock& block : ProgramBlocks(Address, count, d.pagesize, wholePages)) {
+    uint32_t done = 0;
+    for (const FlashBlock& block : blocks) {
         if (d.StopRequested())
             return false;
         if (block.length != lastBlockSize) {
@@ -207,7 +211,8 @@ bool programVigilnav(TVigilPelkor& d, uint32_t Address, uint32_t count, const ui
         d.AddVigilnavData(buffer + block.offset, uint16_t(block.length));
         if (!d.SendVigilnavCommand())
             return false;
-        d.SetProgress(std::min(block.offset + block.length, count), count);
+        done += block.length;
+        d.SetProgress(std::min(done, count), count);
         if (d.GetVigilnavAnswer(1) != 1) {
             d.Error = DeviceError::NoAnswer;
             return faultAt(d, "Inget svar vid programmering av adress ", block.address, "");
@@ -248,7 +253,7 @@ bool TVigilPelkor::WritesWholePages() const
     return IsVigilnav && Port->ftdi;
 }
 
-bool TVigilPelkor::ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify)
+bool TVigilPelkor::ProgramFlash(int32_t Address, int32_t BytesToProgram, const uint8_t* buffer, bool Verify, BlockOrder Order)
 {
     if (!IsPelkor && !IsVigilnav)
         return noDevice(*this);
@@ -256,8 +261,10 @@ bool TVigilPelkor::ProgramFlash(int32_t Address, int32_t BytesToProgram, const u
         return false;
     const auto address = uint32_t(Address);
     const uint32_t count = BytesToProgram > 0 ? uint32_t(BytesToProgram) : 0;
-    const bool written = IsPelkor ? programPelkor(*this, address, count, buffer)
-                                  : programVigilnav(*this, address, count, buffer);
+    std::vector<FlashBlock> blocks = ProgramBlocks(address, count, pagesize, WritesWholePages());
+    if (Order == BlockOrder::FirstBlockLast)
+        blocks = FirstBlockLast(std::move(blocks));
+    const bool written = IsPelkor ? programPelkor(*this, blocks, count, buffer) : programVigilnav(*this, blocks, count, buffer);
     if (!written)
         return false;
     return !Verify || verifyWritten(*this, address, count, buffer);

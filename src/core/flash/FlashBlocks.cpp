@@ -47,6 +47,13 @@ std::vector<FlashBlock> ProgramBlocks(uint32_t address, uint32_t count, uint32_t
     return blocks;
 }
 
+std::vector<FlashBlock> FirstBlockLast(std::vector<FlashBlock> blocks)
+{
+    if (!blocks.empty())
+        std::rotate(blocks.begin(), blocks.begin() + 1, blocks.end());
+    return blocks;
+}
+
 uint32_t ProgramSpan(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly)
 {
     const std::vector<FlashBlock> blocks = ProgramBlocks(address, count, pagesize, fullPagesOnly);

@@ -28,6 +28,8 @@ std::vector<FlashBlock> ReadBlocks(uint32_t address, uint32_t count, uint32_t pa
 // which cannot change its block size) every later block is a whole page, so the last one may
 // reach past the request up to its page's end.
 std::vector<FlashBlock> ProgramBlocks(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly);
+// The same blocks with the first one moved to the end.
+std::vector<FlashBlock> FirstBlockLast(std::vector<FlashBlock> blocks);
 // How many bytes of the caller's buffer those blocks take: count, or up to the last page's end
 // with fullPagesOnly.
 uint32_t ProgramSpan(uint32_t address, uint32_t count, uint32_t pagesize, bool fullPagesOnly);

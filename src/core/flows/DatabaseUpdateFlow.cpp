@@ -51,6 +51,7 @@ bool DatabaseUpdateFlow::Run()
 {
     Sink.LogClear();
     BackupPath.clear();
+    PositionsFrom.clear();
     return WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
         if (!UpdateDatabase(false) || !NotInterrupted(ab, QStringLiteral("Den nya databasen är installerad")))
             return false;
@@ -122,9 +123,18 @@ bool DatabaseUpdateFlow::InstallDownloaded(uint64_t serial, int selected, bool i
                                            const QString& description)
 {
     const int reserve = Settings.PersonalCams();
-    if (ab.IsPelkor && reserve > 0)
+    if (ab.Identity.IsPelkor && reserve > 0)
         Sink.Log(QStringLiteral("Reserverar minne för att spara egna positioner: %1").arg(reserve));
     Sink.Log(QStringLiteral("Vald databas: ") + description);
+    // Cut short, the installation may leave fewer positions in the device than it was given; the
+    // mark on their copy makes the next update offer it back.
+    QString error;
+    if (includePersonalCams && !PositionsFrom.isEmpty() && !PersonalCamBackup::MarkInstalling(PositionsFrom, error)) {
+        Sink.Log(QCoreApplication::translate("DatabaseUpdateFlow", "Kunde inte märka kopian av egna positioner, "
+                                                                   "operationen avbruten: ")
+                 + error);
+        return false;
+    }
     // The device takes today's stamp before the first block is written; until the last one is,
     // the program keeps its own note that this installation has not finished.
     Settings.BeginInstallation(serial, ab.Today());
@@ -136,7 +146,8 @@ bool DatabaseUpdateFlow::InstallDownloaded(uint64_t serial, int selected, bool i
         return false;
     }
     Settings.FinishInstallation(serial);
-    if (!ab.IsCam)
+    PersonalCamBackup::Installed(serial);
+    if (!ab.Identity.IsCam)
         return true;
     if (!ab.DatabaseInfo(selected)) {
         Sink.Log(QStringLiteral("Fel vid utläsning av databas-info."));
@@ -182,6 +193,8 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
         Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
         if (ab.VigilnavMemoryTypeUnknown)
             Sink.Log(UnknownMemoryTypeLine());
+        if (ab.DamagedCamRecord > 0)
+            Sink.Log(DamagedDatabaseLine(ab));
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
                           MessageKind::Warning, false)) {
             Sink.Log(QStringLiteral("Operationen avbruten"));
@@ -191,10 +204,17 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
         return copied && PutBackPositionCopy(serial, includePersonalCams);
     }
     // Positions the settings memory counts but the flash does not hold (an installation cut short
-    // between the two) are lost unless a copy of them is put back; it replaces what was read.
-    if (ab.NumBadPC > 0) {
-        Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(ab.NumBadPC));
-        if (!PutBackPositionCopy(serial, includePersonalCams))
+    // between the two) are lost unless a copy of them is put back; it replaces what was read. The
+    // same when the last installation was cut short while it wrote the positions of a copy.
+    const bool cutShort = PositionCopy.isEmpty() && LacksPositionsOfCopy(PersonalCamBackup::CutShort(serial));
+    const int32_t unreadable = ab.Catalogues.NumBadPC;
+    if (unreadable > 0 || cutShort) {
+        if (unreadable > 0)
+            Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(unreadable));
+        else
+            Sink.Log(QCoreApplication::translate("DatabaseUpdateFlow", "Den förra installationen av databasen avbröts "
+                                                                       "innan den var klar"));
+        if (!PutBackPositionCopy(serial, includePersonalCams, unreadable > 0 ? CopyOffer::Unreadable : CopyOffer::CutShort))
             return false;
         if (includePersonalCams)
             return true;
@@ -225,6 +245,16 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
     return ExportPersonalCams(serial, answer.exportTo);
 }
 
+// Whether a copy holds an active position the device's positions, as just read, do not.
+bool DatabaseUpdateFlow::LacksPositionsOfCopy(const QString& copyPath) const
+{
+    if (copyPath.isEmpty())
+        return false;
+    QString error;
+    const std::optional<std::vector<FileRecord>> copy = PersonalCamBackup::Read(copyPath, error);
+    return copy && !PositionsMissing(*copy, ab.Catalogues.PersonalCamList).empty();
+}
+
 bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
 {
     QString error;
@@ -234,6 +264,7 @@ bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
         return false;
     }
     BackupPath = path;
+    PositionsFrom = path;
     Sink.Log(QStringLiteral("Egna positioner säkerhetskopierade till: ") + path);
     ab.Notes.OwnerFiles << QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + path;
     return true;
@@ -274,7 +305,7 @@ bool DatabaseUpdateFlow::SaveMemoryCopy(uint64_t serial)
 // The device's positions could not be read, but a copy of them may exist: the file the owner
 // named, or the newest copy the program keeps for the device. Put back, they are installed as
 // kept positions.
-bool DatabaseUpdateFlow::PutBackPositionCopy(uint64_t serial, bool& includePersonalCams)
+bool DatabaseUpdateFlow::PutBackPositionCopy(uint64_t serial, bool& includePersonalCams, CopyOffer why)
 {
     const bool named = !PositionCopy.isEmpty();
     const QString path = named ? PositionCopy : PersonalCamBackup::Newest(serial);
@@ -288,17 +319,21 @@ bool DatabaseUpdateFlow::PutBackPositionCopy(uint64_t serial, bool& includePerso
         return !named;
     }
     const QString saved = QLocale().toString(QFileInfo(path).lastModified(), QLocale::ShortFormat);
-    if (!named
-        && !Ask.AskYesNo(QStringLiteral("Enhetens egna positioner kunde inte läsas, men programmet har en kopia av dem "
-                                        "(%1 st, sparad %2):\n%3\nVill du lägga tillbaka dem i enheten?")
-                             .arg(copy->size())
-                             .arg(saved, path),
-                         MessageKind::Warning, true))
+    const QString question = why == CopyOffer::Unreadable
+        ? QStringLiteral("Enhetens egna positioner kunde inte läsas, men programmet har en kopia av dem "
+                         "(%1 st, sparad %2):\n%3\nVill du lägga tillbaka dem i enheten?")
+        : QCoreApplication::translate("DatabaseUpdateFlow",
+                                      "Den förra installationen av databasen avbröts innan den var klar, så enheten kan sakna "
+                                      "några av sina egna positioner. Programmet har en kopia av dem (%1 st, sparad "
+                                      "%2):\n%3\nVill du lägga tillbaka dem i enheten?");
+    if (!named && !Ask.AskYesNo(question.arg(copy->size()).arg(saved, path), MessageKind::Warning, true))
         return true;
     ab.PersonalCamList = *copy;
     ab.NumPC = int32_t(copy->size());
     ab.PersonalCamListUsed = true;
     includePersonalCams = true;
+    if (!named)
+        PositionsFrom = path;
     Sink.Log(QStringLiteral("Egna positioner som läggs tillbaka: %1 st från %2").arg(copy->size()).arg(path));
     ab.Notes.OwnerFiles << QStringLiteral("Egna positioner finns säkerhetskopierade i: ") + path;
     return true;

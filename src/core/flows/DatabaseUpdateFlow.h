@@ -46,10 +46,14 @@ private:
     // Installs the downloaded database the user chose and counts its cameras by country.
     bool InstallDownloaded(uint64_t serial, int selected, bool includePersonalCams, const QString& description);
     bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
+    bool LacksPositionsOfCopy(const QString& copyPath) const;
     bool BackUpPersonalCams(uint64_t serial);
     bool SaveMemoryCopy(uint64_t serial);
     bool RenewVigilnavHeader(uint64_t serial);
-    bool PutBackPositionCopy(uint64_t serial, bool& includePersonalCams);
+    // Why the copy is offered: the device's positions could not be read, or the last installation
+    // was cut short and they may be incomplete.
+    enum class CopyOffer { Unreadable, CutShort };
+    bool PutBackPositionCopy(uint64_t serial, bool& includePersonalCams, CopyOffer why = CopyOffer::Unreadable);
     bool ExportPersonalCams(uint64_t serial, PersonalCamsExport exportTo);
     bool UploadPersonalCams(uint64_t serial, const QByteArray& stream);
 
@@ -59,4 +63,6 @@ private:
     UserSettings& Settings;
     // The owner-only copy this run made of the positions or of the device's memory.
     QString BackupPath;
+    // The program's copy holding the positions this run installs: marked while they are written.
+    QString PositionsFrom;
 };

@@ -10,6 +10,7 @@
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 FirmwareUpdateFlow::FirmwareUpdateFlow(TVigilPelkor& device, ReportSink& log, Interaction& ask, UserSettings& settings)
@@ -113,9 +114,16 @@ bool FirmwareUpdateFlow::EnsureDatabase()
     database.PositionCopy = PositionCopy;
     if (!database.UpdateDatabase(true))
         return false;
-    ab.RestartUnit();
+    const bool back = ab.RestartUnit();
     if (!NotInterrupted(ab, QStringLiteral("Databasen är installerad igen")))
         return false;
+    // Installed, but a device that never came back from its restart has not been seen to run it.
+    if (!back) {
+        Sink.Log(QCoreApplication::translate("FirmwareUpdateFlow",
+                                             "Enheten kom inte tillbaka efter omstarten. Databasen är installerad; koppla in "
+                                             "enheten igen och kontrollera den med Visa information."));
+        return false;
+    }
     Sink.Log(QStringLiteral("Uppdatering slutförd"));
     return true;
 }

@@ -76,6 +76,10 @@ bool PersonalPositionsLogged(TVigilPelkor& ab, ReportSink& log, DeviceReadout& r
             log.Log(UnknownMemoryTypeLine());
             return true;
         }
+        if (ab.DamagedCamRecord > 0) {
+            log.Log(DamagedDatabaseLine(ab));
+            return true;
+        }
         return Fail(log, QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
     }
     PersonalPositionFacts& facts = readout.personal.emplace();

@@ -15,7 +15,8 @@ bool ReadAndWrite(TVigilPelkor& ab, ReportSink& log, const QString& filename)
     }
     if (!ab.GetPersonalCams(0, nullptr, nullptr)) {
         log.Log(ab.VigilnavMemoryTypeUnknown ? UnknownMemoryTypeLine()
-                                             : QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+                : ab.DamagedCamRecord > 0        ? DamagedDatabaseLine(ab)
+                                                 : QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
         return false;
     }
     log.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));

@@ -14,15 +14,30 @@ Pic32 FloatToPic32(float Value)
                  static_cast<uint8_t>((b >> 8) & 0xFF), static_cast<uint8_t>(b & 0xFF)};
 }
 
+namespace {
+
+bool CorruptZero(const Pic32& Value)
+{
+    return Value.Exp == 0 && ((Value.M0 & 0x7F) != 0 || Value.M1 != 0 || Value.M2 != 0);
+}
+
+} // namespace
+
 float Pic32ToFloat(const Pic32& Value)
 {
     if (Value.Exp == 255)
         throw Pic32Error("Ogiltigt Pic32-värde: Värdet representerar NaN eller Infinity.");
-    if (Value.Exp == 0) {
-        if ((Value.M0 & 0x7F) != 0 || Value.M1 != 0 || Value.M2 != 0)
-            throw Pic32Error("Ogiltigt Pic32-värde: Korrupt nolla (mantissan är inte tom).");
+    if (CorruptZero(Value))
+        throw Pic32Error("Ogiltigt Pic32-värde: Korrupt nolla (mantissan är inte tom).");
+    return *ReadPic32(Value);
+}
+
+std::optional<float> ReadPic32(const Pic32& Value)
+{
+    if (Value.Exp == 255 || CorruptZero(Value))
+        return std::nullopt;
+    if (Value.Exp == 0)
         return 0.0f;
-    }
     const uint32_t b = (uint32_t{Value.M0} >> 7 << 31) | (uint32_t{Value.Exp} << 23)
                        | (uint32_t{Value.M0 & 0x7Fu} << 16) | (uint32_t{Value.M1} << 8) | Value.M2;
     return std::bit_cast<float>(b);

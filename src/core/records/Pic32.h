@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 // A 32-bit float in the layout of the Vigilnav processor: the exponent first, then the sign with
@@ -24,3 +25,6 @@ public:
 Pic32 FloatToPic32(float Value);
 // Throws Pic32Error for a value that is NaN, infinity or a corrupt zero.
 float Pic32ToFloat(const Pic32& Value);
+// The same value, or nothing for one no coordinate can have (NaN, infinity, a corrupt zero): the
+// form for bytes read from a device or a file, where such a value is damage to report.
+std::optional<float> ReadPic32(const Pic32& Value);
