@@ -15,6 +15,28 @@ bool LogListing::EndsAtPassage(size_t trip) const
     return trip + 1 < Trips.size() && StartsAtPassage(trip + 1);
 }
 
+namespace {
+
+QString PlaceName(const LogListing& listing, size_t entry)
+{
+    const int32_t place = entry < listing.IndexArray.size() ? listing.IndexArray[entry] : -1;
+    return place >= 0 && place < listing.NumPlaces() ? listing.PlaceListArray[size_t(place)].Name : QString();
+}
+
+const QString TollStation = QStringLiteral("Betalstation");
+
+} // namespace
+
+QString LogListing::StartPlaceName(size_t trip) const
+{
+    return StartsAtPassage(trip) ? TollStation : PlaceName(*this, 2 * trip);
+}
+
+QString LogListing::EndPlaceName(size_t trip) const
+{
+    return EndsAtPassage(trip) ? TollStation : PlaceName(*this, 2 * trip + 1);
+}
+
 void GroupPlaces(LogListing& listing)
 {
     listing.PlaceListArray.clear();
