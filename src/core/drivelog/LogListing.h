@@ -46,6 +46,11 @@ struct LogListing {
     int32_t NumPlaces() const { return static_cast<int32_t>(PlaceListArray.size()); }
 };
 
+struct TripPeriod;
+
+// The trips of listing that start in period, with their places (the places list stays whole).
+LogListing ListingIn(const LogListing& listing, const TripPeriod& period);
+
 // Fills PlaceListArray and IndexArray from the trips: every start and end that is not a passage
 // point becomes the first earlier place closer than 75 m, or a new place.
 void GroupPlaces(LogListing& listing);
