@@ -1,17 +1,23 @@
 // Reading a drive log from a memory image, building its trips and grouping their ends into
 // places, for logs of 10 000 to 100 000 records: the time should grow in step with the records.
+// The archive on this computer: listing and totalling 100 000 kept records, and merging 10 000
+// new ones into it.
 #include "PelkorImageBuilder.h"
 
 #include "device/EepromRules.h"
 #include "device/VigilnavPelkor.h"
+#include "drivelog/DriveLogArchive.h"
 #include "drivelog/LogListing.h"
+#include "drivelog/LogRecords.h"
 #include "records/Pelkor.MapData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QTemporaryDir>
 
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace {
@@ -110,6 +116,72 @@ void DownloadAndGroup(benchmark::State& state)
 }
 
 BENCHMARK(DownloadAndGroup)->Arg(10000)->Arg(30000)->Arg(65535)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The image's records as a listing hands them to the archive: the stored ones and the present state.
+std::vector<LogBook> ListedRecords(const Image& image, uint32_t records)
+{
+    std::vector<LogBook> listed = RecordsFromBytes<LogBook>(
+        std::span<const uint8_t>(image.flash).subspan(LogStart, size_t(records) * sizeof(LogBook)));
+    LogBook present = listed.back();
+    present.Rec = LogRec::End;
+    listed.push_back(present);
+    return listed;
+}
+
+// "log list" and "log totals" over an archive of 100 000 records: every trip read, completed,
+// its places grouped and named from the archive, and the totals per year.
+void ArchiveListAndTotal(benchmark::State& state)
+{
+    const auto records = static_cast<uint32_t>(state.range(0));
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("store.sqlite")));
+    DriveLogArchive archive(store);
+    QString error;
+    ArchiveMerge merged;
+    if (!archive.Ready(error) || !archive.MergePelkor(QStringLiteral("00000000000A0001"), ListedRecords(MakeImage(records), records), merged, error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (auto _ : state) {
+        LogListing listing;
+        archive.Listing(TripPeriod{}, listing, error);
+        const std::vector<YearTotals> totals = TotalsPerYear(listing.Archived);
+        benchmark::DoNotOptimize(totals.data());
+    }
+    state.counters["trips"] = merged.Trips;
+    state.SetItemsProcessed(int64_t(state.iterations()) * records);
+}
+
+BENCHMARK(ArchiveListAndTotal)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One listing's 10 000 new records merged into a fresh archive, the trips rebuilt: one transaction.
+void ArchiveMergeNew(benchmark::State& state)
+{
+    const auto records = static_cast<uint32_t>(state.range(0));
+    const std::vector<LogBook> listed = ListedRecords(MakeImage(records), records);
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<DriveLogArchive> archive;
+    for (auto _ : state) {
+        // A fresh archive each time, made and put away outside the measured time.
+        state.PauseTiming();
+        archive.reset();
+        store.reset();
+        dir = std::make_unique<QTemporaryDir>();
+        store = std::make_unique<LocalStore>(dir->filePath(QStringLiteral("store.sqlite")));
+        archive = std::make_unique<DriveLogArchive>(*store);
+        QString error;
+        archive->Ready(error);
+        state.ResumeTiming();
+        ArchiveMerge merged;
+        if (!archive->MergePelkor(QStringLiteral("00000000000A0001"), listed, merged, error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(merged.Trips);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * records);
+}
+
+BENCHMARK(ArchiveMergeNew)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

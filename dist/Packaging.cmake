@@ -21,6 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_PELKORLOADER_PACKAGE_NAME pelkorloader)
+# Qt loads its SQLite driver as a plugin, so no linked library names it: the local store needs it.
+set(CPACK_DEBIAN_PELKORLOADER_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 # Neither is linked, and the program works without them: Qt's own Swedish texts are read at run
 # time (without them Qt's standard buttons and dialogs are in English), and the window hands files
 # and web pages to xdg-open (without it the log says nothing opens them).

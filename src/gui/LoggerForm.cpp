@@ -1,15 +1,24 @@
 #include "LoggerForm.h"
 #include "MapView.h"
 
+#include "common/LocaleFormat.h"
 #include "config/PrivateFiles.h"
+#include "drivelog/DriveLogArchive.h"
 #include "drivelog/LogCsv.h"
 #include "drivelog/LogTable.h"
+#include "drivelog/TripExports.h"
+#include "drivelog/TripNoteInput.h"
+#include "store/LocalStore.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,6 +80,23 @@ std::vector<int> ColumnWidths(const QTableWidget* grid)
     return widths;
 }
 
+// The trips with what follows from them (kinds, odometer), from the archive when it served the
+// listing.
+std::vector<ArchivedTrip> CompletedTrips(const LogListing& listing)
+{
+    if (listing.Archived.size() == listing.Trips.size())
+        return listing.Archived;
+    std::vector<ArchivedTrip> trips;
+    for (const LoggerDataStruct& trip : listing.Trips) {
+        ArchivedTrip completed;
+        completed.Serial = listing.Serial;
+        completed.Trip = trip;
+        trips.push_back(completed);
+    }
+    CompleteTrips(trips);
+    return trips;
+}
+
 int ApplyWidths(QTableWidget* grid, const std::vector<int>& widths)
 {
     int sum = 0;
@@ -124,6 +150,25 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     auto* tripsTab = new QWidget;
     auto* tripsLayout = new QVBoxLayout(tripsTab);
     tripsLayout->setContentsMargins(0, 0, 0, 4);
+    auto* filters = new QHBoxLayout;
+    filters->setContentsMargins(4, 4, 4, 0);
+    YearFilter = new QComboBox(tripsTab);
+    YearFilter->addItem(tr("Alla år"));
+    for (const YearTotals& year : TotalsPerYear(CompletedTrips(Listing)))
+        YearFilter->addItem(QString::number(year.Year), year.Year);
+    MonthFilter = new QComboBox(tripsTab);
+    MonthFilter->addItem(tr("Alla månader"));
+    for (int month = 1; month <= 12; ++month)
+        MonthFilter->addItem(QLocale().standaloneMonthName(month), month);
+    TotalsLabel = new QLabel(tripsTab);
+    TotalsLabel->setObjectName(QStringLiteral("TotalsLabel"));
+    filters->addWidget(new QLabel(tr("År:"), tripsTab));
+    filters->addWidget(YearFilter);
+    filters->addWidget(new QLabel(tr("Månad:"), tripsTab));
+    filters->addWidget(MonthFilter);
+    filters->addSpacing(12);
+    filters->addWidget(TotalsLabel, 1);
+    tripsLayout->addLayout(filters);
     StringGrid1 = NewGrid(tripsTab, QStringLiteral("StringGrid1"));
     tripsLayout->addWidget(StringGrid1);
     auto* buttons = new QHBoxLayout;
@@ -131,12 +176,16 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     Button2 = new QPushButton(QStringLiteral("Visa resor i GoogleEarth"), tripsTab);
     Button2->setEnabled(false);
     ButtonSaveCsv = new QPushButton(QStringLiteral("Spara som CSV..."), tripsTab);
+    ButtonExport = new QPushButton(tr("Exportera…"), tripsTab);
     buttons->setContentsMargins(4, 0, 4, 0);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     buttons->addWidget(ButtonSaveCsv);
+    buttons->addWidget(ButtonExport);
     buttons->addStretch();
     tripsLayout->addLayout(buttons);
+    BuildNotesPanel(tripsTab);
+    tripsLayout->addWidget(NotesPanel);
     TabControl1->addTab(tripsTab, QStringLiteral("Körjournal"));
 
     auto* recordsTab = new QWidget;
@@ -159,7 +208,14 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     connect(Timer2, &QTimer::timeout, this, &TLoggerForm::Timer2Timer);
     connect(Button1, &QPushButton::clicked, this, &TLoggerForm::Button1Click);
     connect(ButtonSaveCsv, &QPushButton::clicked, this, &TLoggerForm::ButtonSaveCsvClick);
-    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { StringGrid1SelectCell(row); });
+    connect(ButtonExport, &QPushButton::clicked, this, &TLoggerForm::ButtonExportClick);
+    connect(ButtonSaveNotes, &QPushButton::clicked, this, &TLoggerForm::ButtonSaveNotesClick);
+    connect(YearFilter, &QComboBox::currentIndexChanged, this, &TLoggerForm::ApplyFilter);
+    connect(MonthFilter, &QComboBox::currentIndexChanged, this, &TLoggerForm::ApplyFilter);
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        StringGrid1SelectCell(row);
+        ShowNotes(row);
+    });
     connect(StringGrid2, &QTableWidget::currentCellChanged, this, [this](int row) { StringGrid2SelectCell(row); });
 
     ChooseCsvFile = [this] {
@@ -167,6 +223,28 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
         return QFileDialog::getSaveFileName(this, QStringLiteral("Spara resorna"),
                                             QDir::home().filePath(QStringLiteral("Körjournal.csv")),
                                             QStringLiteral("CSV-fil (*.csv)"));
+    };
+    ChooseExportFile = [this] {
+        const std::vector<std::pair<QString, QString>> kinds = {
+            {tr("GPX (*.gpx)"), QStringLiteral("gpx")},
+            {tr("KML (*.kml)"), QStringLiteral("kml")},
+            {tr("GeoJSON (*.geojson)"), QStringLiteral("geojson")},
+            {tr("Körjournal för Skatteverket, CSV (*.csv)"), QStringLiteral("csv")},
+        };
+        QStringList filters;
+        for (const auto& kind : kinds)
+            filters << kind.first;
+        QString chosen;
+        QString path = QFileDialog::getSaveFileName(this, tr("Exportera resorna"),
+                                                    QDir::home().filePath(tr("Körjournal.gpx")),
+                                                    filters.join(QStringLiteral(";;")), &chosen);
+        QString format = QStringLiteral("gpx");
+        for (const auto& kind : kinds)
+            if (kind.first == chosen)
+                format = kind.second;
+        if (!path.isEmpty() && !path.endsWith(QLatin1Char('.') + format, Qt::CaseInsensitive))
+            path += QLatin1Char('.') + format;
+        return std::pair{path, format};
     };
 
     FillGrid(StringGrid1, TripTable(Listing));
@@ -181,6 +259,150 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
     }
     LoadMap(0);
     TabControl1->setCurrentIndex(0);
+    ShowNotes(StringGrid1->currentRow());
+    ApplyFilter();
+}
+
+TLoggerForm::~TLoggerForm() = default;
+
+void TLoggerForm::BuildNotesPanel(QWidget* parent)
+{
+    NotesPanel = new QWidget(parent);
+    NotesPanel->setObjectName(QStringLiteral("NotesPanel"));
+    auto* grid = new QGridLayout(NotesPanel);
+    grid->setContentsMargins(4, 4, 4, 0);
+    NoteType = new QComboBox(NotesPanel);
+    NoteType->addItems({QString(), tr("Tjänst"), tr("Privat")});
+    NoteErrand = new QLineEdit(NotesPanel);
+    NoteVisited = new QLineEdit(NotesPanel);
+    NoteText = new QLineEdit(NotesPanel);
+    NoteOdometerStart = new QLineEdit(NotesPanel);
+    NoteOdometerEnd = new QLineEdit(NotesPanel);
+    ButtonSaveNotes = new QPushButton(tr("Spara resa"), NotesPanel);
+    const std::vector<std::pair<QString, QWidget*>> fields = {
+        {tr("Restyp:"), NoteType},
+        {tr("Ärende:"), NoteErrand},
+        {tr("Besökt:"), NoteVisited},
+        {tr("Mätarställning start (km):"), NoteOdometerStart},
+        {tr("Mätarställning slut (km):"), NoteOdometerEnd},
+        {tr("Anteckning:"), NoteText},
+    };
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int row = int(i % 3);
+        const int column = int(i / 3) * 2;
+        grid->addWidget(new QLabel(fields[i].first, NotesPanel), row, column);
+        grid->addWidget(fields[i].second, row, column + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(ButtonSaveNotes, 3, 3, Qt::AlignRight);
+    // Notes are kept in the archive: a listing without it has nowhere to keep them.
+    NotesPanel->setVisible(!Listing.Archived.empty());
+}
+
+void TLoggerForm::ShowNotes(int row)
+{
+    const bool editable = row >= 0 && size_t(row) < Listing.Archived.size();
+    NotesPanel->setEnabled(editable);
+    if (!editable)
+        return;
+    const ArchivedTrip& trip = Listing.Archived[size_t(row)];
+    const QString device = LogTravelText(trip.DeviceTravelType);
+    // The device's own choice stays in view beside the owner's.
+    NoteType->setItemText(0, tr("Enhetens val (%1)").arg(device.isEmpty() ? LogTravelText(LogTravel::Auto) : device));
+    NoteType->setCurrentIndex(trip.Notes.TravelType == LogTravel::Business ? 1
+                              : trip.Notes.TravelType == LogTravel::Private ? 2
+                                                                             : 0);
+    NoteErrand->setText(trip.Notes.Errand);
+    NoteVisited->setText(trip.Notes.Visited);
+    NoteText->setText(trip.Notes.Note);
+    const auto reading = [](QLineEdit* field, const std::optional<double>& entered, const std::optional<double>& carried) {
+        field->setText(entered ? FormatFixed(*entered, 0) : QString());
+        // What follows from earlier readings shows until the owner types another.
+        field->setPlaceholderText(carried ? FormatFixed(*carried, 0) : QString());
+    };
+    reading(NoteOdometerStart, trip.Notes.OdometerStartKm, trip.OdometerStartKm);
+    reading(NoteOdometerEnd, trip.Notes.OdometerEndKm, trip.OdometerEndKm);
+}
+
+void TLoggerForm::ButtonSaveNotesClick()
+{
+    const int row = StringGrid1->currentRow();
+    if (row < 0 || size_t(row) >= Listing.Archived.size())
+        return;
+    TripNoteChanges changes;
+    const QString types[] = {QStringLiteral("enheten"), QStringLiteral("tjänst"), QStringLiteral("privat")};
+    changes.TravelType = types[std::clamp(NoteType->currentIndex(), 0, 2)];
+    changes.Errand = NoteErrand->text();
+    changes.Visited = NoteVisited->text();
+    changes.Note = NoteText->text();
+    changes.OdometerStart = NoteOdometerStart->text();
+    changes.OdometerEnd = NoteOdometerEnd->text();
+    TripNotes notes = Listing.Archived[size_t(row)].Notes;
+    QString error;
+    if (!Archive) {
+        Store = std::make_unique<LocalStore>();
+        Archive = std::make_unique<DriveLogArchive>(*Store);
+    }
+    std::vector<ArchivedTrip> trips;
+    const bool saved = ApplyNoteChanges(changes, notes, error) && Archive->Ready(error)
+                       && Archive->SaveNotes(Listing.Archived[size_t(row)].Id, notes, error)
+                       && Archive->Trips(trips, error, Listing.Serial);
+    if (!saved) {
+        QMessageBox::warning(this, QStringLiteral("Körjournal"), tr("Resan sparades inte: %1").arg(error));
+        return;
+    }
+    if (trips.size() == Listing.Trips.size())
+        Listing.Archived = std::move(trips);
+    RefillTrips();
+    StringGrid1->setCurrentCell(row, 0);
+}
+
+void TLoggerForm::RefillTrips()
+{
+    const QSignalBlocker quiet(StringGrid1);
+    const int row = StringGrid1->currentRow();
+    FillGrid(StringGrid1, TripTable(Listing));
+    FitColumns();
+    StringGrid1->setCurrentCell(row, 0);
+    ShowNotes(row);
+    ApplyFilter();
+}
+
+TripPeriod TLoggerForm::ChosenPeriod() const
+{
+    TripPeriod period;
+    if (YearFilter->currentData().isValid())
+        period.Year = YearFilter->currentData().toInt();
+    if (period.Year && MonthFilter->currentData().isValid())
+        period.Month = MonthFilter->currentData().toInt();
+    return period;
+}
+
+void TLoggerForm::ApplyFilter()
+{
+    MonthFilter->setEnabled(YearFilter->currentData().isValid());
+    const TripPeriod period = ChosenPeriod();
+    for (size_t row = 0; row < Listing.Trips.size(); ++row)
+        StringGrid1->setRowHidden(int(row), !period.Contains(Listing.Trips[row].StartTid));
+    QStringList lines;
+    for (const YearTotals& year : TotalsPerYear(TripsIn(CompletedTrips(Listing), period)))
+        lines << tr("%1: tjänst %2 km, privat %3 km")
+                     .arg(year.Year)
+                     .arg(FormatFixed(year.BusinessKm, 1), FormatFixed(year.PrivateKm, 1));
+    TotalsLabel->setText(lines.isEmpty() ? QString() : tr("Summa %1").arg(lines.join(QStringLiteral("; "))));
+}
+
+void TLoggerForm::ButtonExportClick()
+{
+    const auto [path, formatName] = ChooseExportFile ? ChooseExportFile() : std::pair<QString, QString>();
+    const std::optional<TripExportFormat> format = TripExportFormatNamed(formatName);
+    if (path.isEmpty() || !format)
+        return;
+    // What the grid shows is what is exported; the file is readable by the owner only.
+    QString error;
+    if (!PrivateFiles::Write(path, ExportTrips(ListingIn(Listing, ChosenPeriod()), *format), error))
+        QMessageBox::warning(this, QStringLiteral("Körjournal"), tr("Kunde inte exportera resorna: %1").arg(error));
 }
 
 void TLoggerForm::FitHeight()

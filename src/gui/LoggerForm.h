@@ -1,11 +1,17 @@
 #pragma once
 
+#include "drivelog/DrivingLog.h"
 #include "drivelog/LogListing.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
@@ -14,6 +20,8 @@ class QTableWidget;
 class QTimer;
 class QWebEngineView;
 struct LogTable;
+class LocalStore;
+class DriveLogArchive;
 
 // "Körjournal": the listed trips and the raw records in two grids over a map page that follows
 // the selected row three seconds after the last change.
@@ -30,6 +38,20 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* ButtonSaveCsv;
+    QPushButton* ButtonExport;
+    // The year and month the trips grid shows, and the totals of what it shows.
+    QComboBox* YearFilter;
+    QComboBox* MonthFilter;
+    QLabel* TotalsLabel;
+    // The owner's notes on the selected trip, when the archive served the listing.
+    QWidget* NotesPanel;
+    QComboBox* NoteType;
+    QLineEdit* NoteErrand;
+    QLineEdit* NoteVisited;
+    QLineEdit* NoteText;
+    QLineEdit* NoteOdometerStart;
+    QLineEdit* NoteOdometerEnd;
+    QPushButton* ButtonSaveNotes;
     QTableWidget* StringGrid2;
     QTimer* Timer1;
     QTimer* Timer2;
@@ -40,11 +62,19 @@ public:
 
     // Where "Spara som CSV..." writes; asks with a save dialog unless replaced (tests).
     std::function<QString()> ChooseCsvFile;
+    // Where and in which form "Exportera..." writes (the file, and "gpx", "kml", "geojson" or
+    // "csv"); asks with a save dialog unless replaced (tests).
+    std::function<std::pair<QString, QString>()> ChooseExportFile;
 
     void LoadMap(int trip);
     void LoadMap2(int record);
     void Button1Click();
     void ButtonSaveCsvClick();
+    void ButtonExportClick();
+    void ButtonSaveNotesClick();
+    // The trips grid shows the trips of the chosen year and month.
+    void ApplyFilter();
+    ~TLoggerForm() override;
 
 private:
     void FillGrid(QTableWidget* grid, const LogTable& table);
@@ -54,6 +84,12 @@ private:
     void StringGrid2SelectCell(int row);
     void Timer1Timer();
     void Timer2Timer();
+    void BuildNotesPanel(QWidget* parent);
+    void ShowNotes(int row);
+    void RefillTrips();
+    TripPeriod ChosenPeriod() const;
 
     LogListing Listing;
+    std::unique_ptr<LocalStore> Store;
+    std::unique_ptr<DriveLogArchive> Archive;
 };

@@ -1,12 +1,15 @@
 #include "ScriptedInteraction.h"
 
 #include "CliRun.h"
+#include "DataHome.h"
 #include "DeviceProfile.h"
 #include "EmulatorFixture.h"
 #include "EmulatorMemory.h"
 #include "FlashMemory.h"
 #include "VendorFixture.h"
 
+#include "DriveLogs.h"
+#include "drivelog/LogJson.h"
 #include "drivelog/LogTable.h"
 #include "flows/LogListingFlow.h"
 #include "flows/VendorClients.h"
@@ -76,6 +79,9 @@ public:
         return names;
     }
 
+    // Each test keeps its own drive-log archive.
+    QTemporaryDir dataFolder;
+    DataHome dataHome{dataFolder.path().toLocal8Bit()};
     VendorFixture vendor;
     std::optional<EmulatedDevice> dev;
     RecordingSink log;
@@ -241,13 +247,42 @@ TEST_F(DriveLogFlow, CancelledWhileNaming)
     EXPECT_EQ(named, 2);
 }
 
+// On the device's own traffic: the archive keeps what the device has written over, and names the
+// device it came from.
+TEST_F(DriveLogFlow, ListingsMergeIntoTheArchive)
+{
+    Device(DriveLogKind::Trips);
+    const devicesim::Logbook first = devicesim::GenerateLogbook(DriveLogKind::Trips, QDateTime::currentDateTimeUtc());
+    dev->emulator.WithState([&](devicesim::DeviceState& s) { devicesim::InstallDriveLog(s, first); });
+    LogListingFlow flow(ab(), log, ask);
+    ASSERT_TRUE(flow.Run());
+    const size_t before = flow.Listing().Trips.size();
+    ASSERT_GT(before, 2u);
+    const QJsonObject json = TripsJson(flow.Listing());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(json.value(QStringLiteral("serial")).toString()).hasMatch())
+        << qPrintable(QJsonDocument(json).toJson());
+
+    // Two more trips, and the log area written over: only they are left on the device.
+    const devicesim::Logbook wrapped = devicesim::KeepNewest(devicesim::DriveOn(first, 2), 4);
+    dev->emulator.WithState([&](devicesim::DeviceState& s) { devicesim::InstallDriveLog(s, wrapped); });
+    ASSERT_TRUE(flow.Run());
+    EXPECT_EQ(flow.Listing().Trips.size(), before + 2);
+    EXPECT_TRUE(LineStartingWith(QStringLiteral("Arkivet: 4 nya poster")));
+    // The same listing again adds nothing.
+    ASSERT_TRUE(flow.Run());
+    EXPECT_EQ(flow.Listing().Trips.size(), before + 2);
+    EXPECT_TRUE(LineStartingWith(QStringLiteral("Arkivet: 0 nya poster")));
+}
+
 TEST_F(DriveLogFlow, DeletionResetsTheCountersAfterYes)
 {
     Device(DriveLogKind::Trips);
     ask.yesNo = {false};
     EXPECT_FALSE(DeleteDriveLog(ab(), log, ask));
     EXPECT_EQ(log.lines.last(), QStringLiteral("Operationen avbruten"));
-    EXPECT_EQ(ask.asked.last(), QStringLiteral("fråga: Körjournalen i enheten kommer att raderas, forsätt?"));
+    // The specified question first, then what happens to the trips kept on this computer.
+    EXPECT_EQ(ask.asked.last(), QStringLiteral("fråga: Körjournalen i enheten kommer att raderas, forsätt?\n\n"
+                                               "Resorna som sparats i arkivet på den här datorn raderas inte."));
     EXPECT_NE(Eeprom().LoggerCount, 0);
 
     EditEeprom([](EEPROM_data& ee) { ee.UploadedLogs = 5; });

@@ -4,21 +4,6 @@
 
 namespace {
 
-QString IsoLocal(const QDateTime& time)
-{
-    const QDateTime local = time.toLocalTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-// Place names come from the server: one starting like a formula must not run as one.
-QString AsText(const QString& cell)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!cell.isEmpty() && formulaStarts.contains(cell.front()))
-        return QLatin1Char('\'') + cell;
-    return cell;
-}
-
 QString Quoted(const QString& cell, QChar separator)
 {
     if (!cell.contains(separator) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))
@@ -31,21 +16,27 @@ QString Quoted(const QString& cell, QChar separator)
 
 } // namespace
 
+QString IsoLocal(const QDateTime& time)
+{
+    const QDateTime local = time.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QString CsvText(const QString& cell)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!cell.isEmpty() && formulaStarts.contains(cell.front()))
+        return QLatin1Char('\'') + cell;
+    return cell;
+}
+
 QChar ListSeparator(const QLocale& locale)
 {
     return locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
 }
 
-QByteArray TripsCsv(const LogListing& listing, const QLocale& locale)
+QByteArray CsvDocument(const QStringList& header, const std::vector<QStringList>& rows, const QLocale& locale)
 {
-    LogTable table = TripTable(listing, locale);
-    for (size_t i = 0; i < table.Rows.size(); ++i) {
-        QStringList& row = table.Rows[i];
-        row[TripColumn::StartTime] = IsoLocal(listing.Trips[i].StartTid);
-        row[TripColumn::EndTime] = IsoLocal(listing.Trips[i].SlutTid);
-        row[TripColumn::StartPlace] = AsText(row[TripColumn::StartPlace]);
-        row[TripColumn::EndPlace] = AsText(row[TripColumn::EndPlace]);
-    }
     const QChar separator = ListSeparator(locale);
     const auto line = [&](const QStringList& cells) {
         QStringList quoted;
@@ -53,8 +44,30 @@ QByteArray TripsCsv(const LogListing& listing, const QLocale& locale)
             quoted << Quoted(cell, separator);
         return quoted.join(separator) + QStringLiteral("\r\n");
     };
-    QString text = line(table.ShownHeaders());
-    for (size_t row = 0; row < table.Rows.size(); ++row)
-        text += line(table.ShownCells(row));
+    QString text = line(header);
+    for (const QStringList& row : rows)
+        text += line(row);
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray TripsCsv(const LogListing& listing, const QLocale& locale)
+{
+    const bool withType = AnyBusinessOrPrivate(listing);
+    const bool withDriver = AnyDriver(listing);
+    const auto shown = [&](QStringList cells) {
+        if (!withDriver)
+            cells.removeLast();
+        if (!withType)
+            cells.removeFirst();
+        return cells;
+    };
+    const QStringList types = DeviceTravelTexts(listing);
+    std::vector<QStringList> rows;
+    for (size_t i = 0; i < listing.Trips.size(); ++i) {
+        const LoggerDataStruct& trip = listing.Trips[i];
+        rows.push_back(shown({types[qsizetype(i)], TripKilometres(trip, locale), CsvText(listing.StartPlaceName(i)),
+                              IsoLocal(trip.StartTid), CsvText(listing.EndPlaceName(i)), IsoLocal(trip.SlutTid),
+                              TripAverageSpeed(trip, locale), TripDriver(trip)}));
+    }
+    return CsvDocument(shown(TripHeaders()), rows, locale);
 }

@@ -2,6 +2,7 @@
 
 #include "common/PlainText.h"
 
+#include "drivelog/DrivingLog.h"
 #include "drivelog/PlaceIndex.h"
 #include "common/LocaleFormat.h"
 
@@ -13,6 +14,47 @@ bool LogListing::StartsAtPassage(size_t trip) const
 bool LogListing::EndsAtPassage(size_t trip) const
 {
     return trip + 1 < Trips.size() && StartsAtPassage(trip + 1);
+}
+
+namespace {
+
+QString PlaceName(const LogListing& listing, size_t entry)
+{
+    const int32_t place = entry < listing.IndexArray.size() ? listing.IndexArray[entry] : -1;
+    return place >= 0 && place < listing.NumPlaces() ? listing.PlaceListArray[size_t(place)].Name : QString();
+}
+
+const QString TollStation = QStringLiteral("Betalstation");
+
+} // namespace
+
+QString LogListing::StartPlaceName(size_t trip) const
+{
+    return StartsAtPassage(trip) ? TollStation : PlaceName(*this, 2 * trip);
+}
+
+QString LogListing::EndPlaceName(size_t trip) const
+{
+    return EndsAtPassage(trip) ? TollStation : PlaceName(*this, 2 * trip + 1);
+}
+
+LogListing ListingIn(const LogListing& listing, const TripPeriod& period)
+{
+    LogListing chosen = listing;
+    chosen.Trips.clear();
+    chosen.Archived.clear();
+    chosen.IndexArray.clear();
+    const bool archived = listing.Archived.size() == listing.Trips.size();
+    for (size_t i = 0; i < listing.Trips.size(); ++i) {
+        if (!period.Contains(listing.Trips[i].StartTid))
+            continue;
+        chosen.Trips.push_back(listing.Trips[i]);
+        if (archived)
+            chosen.Archived.push_back(listing.Archived[i]);
+        for (size_t end : {2 * i, 2 * i + 1})
+            chosen.IndexArray.push_back(end < listing.IndexArray.size() ? listing.IndexArray[end] : -1);
+    }
+    return chosen;
 }
 
 void GroupPlaces(LogListing& listing)

@@ -12,28 +12,29 @@ namespace {
 
 const QString TollStation = QStringLiteral("Betalstation");
 
-bool AnyDriver(const LogListing& listing)
-{
-    return std::any_of(listing.Trips.begin(), listing.Trips.end(), [](const LoggerDataStruct& t) { return t.UserID != 0; });
-}
-
 QString Kilometres(double metres, const QLocale& locale)
 {
     return FormatFixed(metres / 1000.0, 2, locale);
 }
 
-QString PlaceName(const LogListing& listing, size_t entry)
+QString Odometer(const std::optional<double>& km, const QLocale& locale)
 {
-    const int32_t place = listing.IndexArray[entry];
-    return place >= 0 && place < listing.NumPlaces() ? listing.PlaceListArray[size_t(place)].Name : QString();
+    return km ? FormatFixed(*km, 0, locale) : QString();
 }
 
-QString AverageSpeed(const LoggerDataStruct& trip, const QLocale& locale)
+QString KindText(uint8_t type)
 {
-    if (!(trip.SlutTid > trip.StartTid))
-        return {};
-    const double hours = static_cast<double>(trip.StartTid.msecsTo(trip.SlutTid)) / 3600000.0;
-    return FormatFixed(trip.Distance / 1000.0 / hours, 2, locale);
+    return type == LogTravel::Business || type == LogTravel::Private ? LogTravelText(type) : QString();
+}
+
+// The owner's choice, with the device's beside it where they differ.
+QString ArchivedTravelText(const ArchivedTrip& trip)
+{
+    const QString chosen = KindText(trip.TravelType);
+    if (!trip.Notes.TravelType || trip.TravelType == trip.DeviceTravelType)
+        return chosen;
+    const QString device = LogTravelText(trip.DeviceTravelType);
+    return QStringLiteral("%1 (enheten: %2)").arg(chosen, device.isEmpty() ? LogTravelText(LogTravel::Auto) : device);
 }
 
 QString RecordDistance(float metres, const QLocale& locale)
@@ -76,40 +77,99 @@ QStringList LogTable::ShownCells(size_t row) const
     return shown;
 }
 
+QStringList DeviceTravelTexts(const LogListing& listing)
+{
+    QStringList texts;
+    QString previous;
+    for (const LoggerDataStruct& trip : listing.Trips) {
+        QString type;
+        if (trip.TravelType == LogTravel::Business || trip.TravelType == LogTravel::Private)
+            type = LogTravelText(trip.TravelType);
+        else if (trip.TravelType == LogTravel::FromPassage)
+            type = previous; // a trip that goes on after a toll station is the same kind of trip as before it
+        texts << type;
+        previous = type;
+    }
+    return texts;
+}
+
+bool AnyBusinessOrPrivate(const LogListing& listing)
+{
+    return std::any_of(listing.Trips.begin(), listing.Trips.end(), [](const LoggerDataStruct& t) {
+        return t.TravelType == LogTravel::Business || t.TravelType == LogTravel::Private;
+    });
+}
+
+bool AnyDriver(const LogListing& listing)
+{
+    return std::any_of(listing.Trips.begin(), listing.Trips.end(), [](const LoggerDataStruct& t) { return t.UserID != 0; });
+}
+
+QString TripKilometres(const LoggerDataStruct& trip, const QLocale& locale)
+{
+    return Kilometres(trip.Distance, locale);
+}
+
+QString TripAverageSpeed(const LoggerDataStruct& trip, const QLocale& locale)
+{
+    if (!(trip.SlutTid > trip.StartTid))
+        return {};
+    const double hours = static_cast<double>(trip.StartTid.msecsTo(trip.SlutTid)) / 3600000.0;
+    return FormatFixed(trip.Distance / 1000.0 / hours, 2, locale);
+}
+
+QString TripDriver(const LoggerDataStruct& trip)
+{
+    return trip.UserID != 0 ? QString::number(trip.UserID) : QString();
+}
+
+QStringList TripHeaders()
+{
+    return {QStringLiteral("Restyp"),   QStringLiteral("Sträcka (km)"), QStringLiteral("Startpunkt"),
+            QStringLiteral("Starttid"), QStringLiteral("Slutpunkt"),    QStringLiteral("Sluttid"),
+            QStringLiteral("Medelhastighet"), QStringLiteral("Förare")};
+}
+
 LogTable TripTable(const LogListing& listing, const QLocale& locale)
 {
     LogTable table;
-    table.Headers = {QStringLiteral("Restyp"),    QStringLiteral("Sträcka (km)"), QStringLiteral("Startpunkt"),
-                     QStringLiteral("Starttid"),  QStringLiteral("Slutpunkt"),    QStringLiteral("Sluttid"),
-                     QStringLiteral("Medelhastighet"), QStringLiteral("Förare")};
-    bool businessOrPrivate = false;
-    QString previousType;
+    table.Headers = TripHeaders();
+    const bool archived = listing.Archived.size() == listing.Trips.size() && !listing.Archived.empty();
+    if (archived)
+        table.Headers << TripNoteHeaders();
+    const QStringList types = DeviceTravelTexts(listing);
+    bool businessOrPrivate = AnyBusinessOrPrivate(listing);
     for (size_t i = 0; i < listing.Trips.size(); ++i) {
         const LoggerDataStruct& trip = listing.Trips[i];
-        QString type;
-        if (trip.TravelType == LogTravel::Business || trip.TravelType == LogTravel::Private) {
-            type = LogTravelText(trip.TravelType);
-            businessOrPrivate = true;
-        } else if (trip.TravelType == LogTravel::FromPassage) {
-            // A trip that goes on after a toll station is the same kind of trip as before it.
-            type = previousType;
-        }
-        previousType = type;
-        table.Rows.push_back({
-            type,
-            Kilometres(trip.Distance, locale),
-            listing.StartsAtPassage(i) ? TollStation : PlaceName(listing, 2 * i),
+        QStringList row{
+            types[qsizetype(i)],
+            TripKilometres(trip, locale),
+            listing.StartPlaceName(i),
             FormatShortDateTime(trip.StartTid.toLocalTime(), locale),
-            listing.EndsAtPassage(i) ? TollStation : PlaceName(listing, 2 * i + 1),
+            listing.EndPlaceName(i),
             FormatShortDateTime(trip.SlutTid.toLocalTime(), locale),
-            AverageSpeed(trip, locale),
-            trip.UserID != 0 ? QString::number(trip.UserID) : QString(),
-        });
+            TripAverageSpeed(trip, locale),
+            TripDriver(trip),
+        };
+        if (archived) {
+            const ArchivedTrip& kept = listing.Archived[i];
+            row[TripColumn::TravelType] = ArchivedTravelText(kept);
+            businessOrPrivate = businessOrPrivate || !row[TripColumn::TravelType].isEmpty();
+            row << QString::number(kept.Id) << kept.Notes.Errand << kept.Notes.Visited
+                << Odometer(kept.OdometerStartKm, locale) << Odometer(kept.OdometerEndKm, locale) << kept.Notes.Note;
+        }
+        table.Rows.push_back(row);
     }
     table.Shown.assign(size_t(table.Headers.size()), true);
     table.Shown[TripColumn::TravelType] = businessOrPrivate;
     table.Shown[TripColumn::Driver] = AnyDriver(listing);
     return table;
+}
+
+QStringList TripNoteHeaders()
+{
+    return {QStringLiteral("Nr"), QStringLiteral("Ärende"), QStringLiteral("Besökt"), QStringLiteral("Mätarställning start"),
+            QStringLiteral("Mätarställning slut"), QStringLiteral("Anteckning")};
 }
 
 LogTable RecordTable(const LogListing& listing, const QLocale& locale)

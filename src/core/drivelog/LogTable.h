@@ -22,8 +22,19 @@ struct LogTable {
 
 // Trips grid: "Restyp", "Sträcka (km)", "Startpunkt", "Starttid", "Slutpunkt", "Sluttid",
 // "Medelhastighet", "Förare". "Restyp" is shown only when a trip is business or private, "Förare"
-// only when a trip has a driver.
+// only when a trip has a driver. When the archive served the listing the owner's notes follow
+// (TripNoteHeaders) and "Restyp" is the owner's choice, the device's beside it where they differ.
 LogTable TripTable(const LogListing& listing, const QLocale& locale = QLocale());
+QStringList TripHeaders();
+QStringList TripNoteHeaders();
+
+// The cells of one trip as the grid shows them.
+QStringList DeviceTravelTexts(const LogListing& listing); // "Tjänst", "Privat" or empty, one per trip
+bool AnyBusinessOrPrivate(const LogListing& listing);
+bool AnyDriver(const LogListing& listing);
+QString TripKilometres(const LoggerDataStruct& trip, const QLocale& locale = QLocale());
+QString TripAverageSpeed(const LoggerDataStruct& trip, const QLocale& locale = QLocale()); // empty without duration
+QString TripDriver(const LoggerDataStruct& trip);                                            // empty for none
 
 // Records grid: "Lat", "Lon", "Namn", "Tid", "Typ", "Logg", "Förare", "Sträcka", "Restyp".
 // "Förare" is shown only when a trip has a driver.
@@ -39,6 +50,13 @@ constexpr int EndPlace = 4;
 constexpr int EndTime = 5;
 constexpr int Speed = 6;
 constexpr int Driver = 7;
+// With the owner's notes.
+constexpr int Id = 8;
+constexpr int Errand = 9;
+constexpr int Visited = 10;
+constexpr int OdometerStart = 11;
+constexpr int OdometerEnd = 12;
+constexpr int Note = 13;
 } // namespace TripColumn
 
 // The trips as the clipboard gets them: the shown headers, then a line per row, cells separated

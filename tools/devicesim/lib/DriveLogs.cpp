@@ -59,6 +59,12 @@ DATETIME DeviceTime(const QDateTime& utc)
             uint8_t(t.hour()),    uint8_t(t.minute()),  uint8_t(t.second())};
 }
 
+// The same, for code outside this file's helpers, where the profile's DeviceTime is also in view.
+DATETIME DeviceTimeOf(const QDateTime& utc)
+{
+    return DeviceTime(utc);
+}
+
 // Writes records as a car with the device drives: the trip meter and the clock run on with the
 // distance between the places.
 class LogWriter {
@@ -267,6 +273,53 @@ constexpr uint32_t VigilnavHeader = 16;
 constexpr uint32_t CameraRecord = 10;
 
 } // namespace
+
+Logbook DriveOn(const Logbook& log, int trips)
+{
+    Logbook on = log;
+    LogBook here = log.Present;
+    // A trip still going on ends where the device stands now, before the next one starts.
+    if (!on.Records.empty() && on.Records.back().Rec != LogRec::End) {
+        LogBook end = here;
+        end.Rec = LogRec::End;
+        end.Reason = Reason::Parked;
+        on.Records.push_back(end);
+    }
+    QDateTime clock = QDateTime(QDate(2000 + here.Time.Year, here.Time.Month, here.Time.Day),
+                                QTime(here.Time.Hour, here.Time.Minute, here.Time.Second), Qt::UTC);
+    constexpr float NorthDegrees = 0.02f; // about 2.2 km
+    constexpr float DrivenMetres = 2500.0f;
+    for (int i = 0; i < trips; ++i) {
+        LogBook start = here;
+        clock = clock.addSecs(300);
+        start.Time = DeviceTimeOf(clock);
+        start.Rec = LogRec::Start;
+        start.Reason = Reason::NewPlace;
+        start.TravelType = Business;
+        start.Driver = 1;
+        LogBook end = start;
+        clock = clock.addSecs(900);
+        end.Pos.lat += NorthDegrees;
+        end.Time = DeviceTimeOf(clock);
+        end.Distance += DrivenMetres;
+        end.Rec = LogRec::End;
+        end.Reason = Reason::Parked;
+        on.Records.push_back(start);
+        on.Records.push_back(end);
+        here = end;
+    }
+    on.Present = here;
+    on.Present.Time = DeviceTimeOf(clock.addSecs(60));
+    return on;
+}
+
+Logbook KeepNewest(const Logbook& log, size_t records)
+{
+    Logbook kept = log;
+    if (kept.Records.size() > records)
+        kept.Records.erase(kept.Records.begin(), kept.Records.end() - std::ptrdiff_t(records));
+    return kept;
+}
 
 std::optional<DriveLogKind> DriveLogKindNamed(const QString& name)
 {

@@ -33,6 +33,13 @@ struct Logbook {
 
 Logbook GenerateLogbook(DriveLogKind kind, const QDateTime& nowUtc);
 
+// The car drives on: a trip still going on ends where the device stands, then trips more, each
+// from where the last one ended to a point some two kilometres north, twenty minutes apart; the
+// present state follows the last.
+Logbook DriveOn(const Logbook& log, int trips);
+// The log area full and written over: only the newest records stay, as after a wrap of the area.
+Logbook KeepNewest(const Logbook& log, size_t records);
+
 // The stored bytes: Pelkor 22-byte or older 19-byte records; Vigilnav one 30-byte record from each
 // start to its end (passage and manual points are driven through; the trip going on is completed
 // by the device's present state).
