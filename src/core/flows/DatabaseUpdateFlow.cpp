@@ -1,6 +1,7 @@
 #include "flows/DatabaseUpdateFlow.h"
 
 #include "common/DeviceSerial.h"
+#include "common/Translated.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 #include "config/PrivateFiles.h"
@@ -168,6 +169,8 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
             return false;
         }
         Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+        if (PositionChange)
+            return RefuseChange();
         if (ab.VigilnavMemoryTypeUnknown)
             Sink.Log(UnknownMemoryTypeLine());
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
@@ -182,6 +185,8 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
     // between the two) are lost unless a copy of them is put back; it replaces what was read.
     if (ab.NumBadPC > 0) {
         Sink.Log(QStringLiteral("Egna positioner som inte kunde läsas: %1").arg(ab.NumBadPC));
+        if (PositionChange)
+            return RefuseChange();
         if (!PutBackPositionCopy(serial, includePersonalCams))
             return false;
         if (includePersonalCams)
@@ -189,12 +194,16 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
     } else if (!PositionCopy.isEmpty()) {
         Sink.Log(QStringLiteral("Enhetens egna positioner kunde läsas; kopian i %1 behövs inte").arg(PositionCopy));
     }
+    if (ab.NumPC > 0) {
+        Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
+        // Stopped here, the positions are kept in the copy just made and nothing more is asked.
+        if (!BackUpPersonalCams(serial) || ab.StopRequested())
+            return false;
+    }
+    if (PositionChange)
+        return ChangePositions(includePersonalCams);
     if (ab.NumPC == 0)
         return true;
-    Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
-    // Stopped here, the positions are kept in the copy just made and nothing more is asked.
-    if (!BackUpPersonalCams(serial) || ab.StopRequested())
-        return false;
 
     const int reserve = Settings.PersonalCams();
     PersonalCamsDialogSetup setup;
@@ -211,6 +220,25 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
         Settings.SetPersonalCams(answer.reserve);
     includePersonalCams = answer.keep == PersonalCamsKeep::Keep;
     return ExportPersonalCams(serial, answer.exportTo);
+}
+
+bool DatabaseUpdateFlow::ChangePositions(bool& includePersonalCams)
+{
+    DeviceCatalogues& lists = ab.Catalogues;
+    if (!PositionChange(lists.PersonalCamList))
+        return false;
+    lists.NumPC = static_cast<int32_t>(lists.PersonalCamList.size());
+    lists.PersonalCamListUsed = lists.NumPC > 0;
+    includePersonalCams = true;
+    return true;
+}
+
+bool DatabaseUpdateFlow::RefuseChange()
+{
+    Sink.Log(Translated("DatabaseUpdateFlow", QT_TRANSLATE_NOOP("DatabaseUpdateFlow",
+                                                                "Positionerna ändras inte: kör först en databasuppdatering, som kan "
+                                                                "lägga tillbaka en kopia av enhetens egna positioner")));
+    return false;
 }
 
 bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)
