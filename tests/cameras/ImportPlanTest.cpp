@@ -25,6 +25,11 @@ ImportedPoint At(int number, double lat, double lon, uint8_t bearing = 1)
     return p;
 }
 
+ImportRules Rules(double distance = 50.0, int capacity = 1 << 20, std::optional<std::set<int>> chosen = std::nullopt)
+{
+    return ImportRules{distance, capacity, std::move(chosen)};
+}
+
 FileRecord Record(double lat, double lon, uint8_t bearing)
 {
     return KameraPosToFileRecord(KameraPos{float(lat), float(lon), 50, bearing});
@@ -43,27 +48,27 @@ TEST(ImportPlan, MergesWithinTheDistanceInTheSameDirectionAndKeepsToTheRoom)
     const double lat = 57.7;
     const double lon = 11.9;
     const Case cases[] = {
-        {"two points of the file 40 m apart, same direction", {At(1, lat, lon), At(2, lat + 40 * Metres, lon)}, {}, {}, {},
+        {"two points of the file 40 m apart, same direction", {At(1, lat, lon), At(2, lat + 40 * Metres, lon)}, {}, {}, Rules(),
          {PointVerdict::New, PointVerdict::DuplicateInFile}},
-        {"60 m apart", {At(1, lat, lon), At(2, lat + 60 * Metres, lon)}, {}, {}, {}, {PointVerdict::New, PointVerdict::New}},
-        {"the same place, the other direction", {At(1, lat, lon, 1), At(2, lat, lon, 4)}, {}, {}, {}, {PointVerdict::New, PointVerdict::New}},
-        {"the same place, one without a direction", {At(1, lat, lon, 1), At(2, lat, lon, 0)}, {}, {}, {},
+        {"60 m apart", {At(1, lat, lon), At(2, lat + 60 * Metres, lon)}, {}, {}, Rules(), {PointVerdict::New, PointVerdict::New}},
+        {"the same place, the other direction", {At(1, lat, lon, 1), At(2, lat, lon, 4)}, {}, {}, Rules(), {PointVerdict::New, PointVerdict::New}},
+        {"the same place, one without a direction", {At(1, lat, lon, 1), At(2, lat, lon, 0)}, {}, {}, Rules(),
          {PointVerdict::New, PointVerdict::DuplicateInFile}},
-        {"a wider merge distance", {At(1, lat, lon), At(2, lat + 60 * Metres, lon)}, {}, {}, {100.0},
+        {"a wider merge distance", {At(1, lat, lon), At(2, lat + 60 * Metres, lon)}, {}, {}, Rules(100.0),
          {PointVerdict::New, PointVerdict::DuplicateInFile}},
-        {"on the device already", {At(1, lat + 30 * Metres, lon), At(2, lat, lon, 4)}, {Record(lat, lon, 1)}, {}, {},
+        {"on the device already", {At(1, lat + 30 * Metres, lon), At(2, lat, lon, 4)}, {Record(lat, lon, 1)}, {}, Rules(),
          {PointVerdict::OnDevice, PointVerdict::New}},
         {"an inactive device position does not count", {At(1, lat, lon)}, {[&] { FileRecord r = Record(lat, lon, 1); r.Flags &= ~1; return r; }()},
-         {}, {}, {PointVerdict::New}},
+         {}, Rules(), {PointVerdict::New}},
         {"in the installed database within the distance", {At(1, lat + 20 * Metres, lon), At(2, lat + 80 * Metres, lon)}, {},
-         {Record(lat, lon, 1)}, {}, {PointVerdict::InDatabase, PointVerdict::New}},
-        {"in the database the other way", {At(1, lat, lon, 4)}, {}, {Record(lat, lon, 1)}, {}, {PointVerdict::New}},
+         {Record(lat, lon, 1)}, Rules(), {PointVerdict::InDatabase, PointVerdict::New}},
+        {"in the database the other way", {At(1, lat, lon, 4)}, {}, {Record(lat, lon, 1)}, Rules(), {PointVerdict::New}},
         {"over the room: the first that fit are kept",
-         {At(1, lat, lon), At(2, lat + 1, lon), At(3, lat + 2, lon), At(4, lat + 3, lon)}, {Record(50, 10, 1)}, {}, {50.0, 3},
+         {At(1, lat, lon), At(2, lat + 1, lon), At(3, lat + 2, lon), At(4, lat + 3, lon)}, {Record(50, 10, 1)}, {}, Rules(50.0, 3),
          {PointVerdict::New, PointVerdict::New, PointVerdict::NoRoom, PointVerdict::NoRoom}},
         {"the owner's choice frees the room", {At(1, lat, lon), At(2, lat + 1, lon), At(3, lat + 2, lon)}, {}, {},
-         {50.0, 2, std::set<int>{2, 3}}, {PointVerdict::NotChosen, PointVerdict::New, PointVerdict::New}},
-        {"a duplicate takes no room", {At(1, lat, lon), At(2, lat, lon), At(3, lat + 1, lon)}, {}, {}, {50.0, 2},
+         Rules(50.0, 2, std::set<int>{2, 3}), {PointVerdict::NotChosen, PointVerdict::New, PointVerdict::New}},
+        {"a duplicate takes no room", {At(1, lat, lon), At(2, lat, lon), At(3, lat + 1, lon)}, {}, {}, Rules(50.0, 2),
          {PointVerdict::New, PointVerdict::DuplicateInFile, PointVerdict::New}},
     };
     for (const Case& c : cases) {
@@ -87,7 +92,7 @@ TEST(ImportPlan, SummaryNamesEverySkippedPointWithItsReason)
     read.points = {At(1, 57.7, 11.9), At(2, 57.7, 11.9)};
     read.points[1].name = QStringLiteral("Dubblett");
     read.skipped = {{3, QStringLiteral("Utanför"), QStringLiteral("positionen ligger utanför jordklotet")}};
-    const QStringList summary = PlanImport(read, {}, nullptr, {}).Summary();
+    const QStringList summary = PlanImport(read, {}, nullptr, Rules()).Summary();
     EXPECT_EQ(summary.first(), QStringLiteral("Punkter i filen: 3, nya positioner: 1, hoppas över: 2"));
     EXPECT_TRUE(summary.contains(QStringLiteral("  nr 3 Utanför: positionen ligger utanför jordklotet")));
     EXPECT_TRUE(summary.contains(QStringLiteral("  nr 2 Dubblett: samma plats och riktning som en tidigare punkt i filen")));

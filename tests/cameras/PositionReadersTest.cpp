@@ -123,7 +123,7 @@ TEST(PositionReaders, ReadTheOrdinaryCasesAndSayWhyAPointIsSkipped)
 
 TEST(PositionReaders, KeepNamesAndTheOpenStreetMapSource)
 {
-    const ImportedPoints csv = ReadCsv("lat;lon;namn\n57;12;V\xe4g 40\n58;13;\"Sagt \"\"här\"\"; ja\"\n");
+    const ImportedPoints csv = ReadCsv("lat;lon;namn\n57;12;V\xe4g 40\n58;13;\"Sagt \"\"h\xe4r\"\"; ja\"\n");
     ASSERT_EQ(csv.points.size(), 2u);
     EXPECT_EQ(csv.points[0].name, QStringLiteral("Väg 40"));
     EXPECT_EQ(csv.points[1].name, QStringLiteral("Sagt \"här\"; ja"));

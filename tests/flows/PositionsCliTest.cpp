@@ -64,10 +64,10 @@ TEST_F(PositionsCli, ImportsA200PointGpxFileThatInfoThenShows)
 
     const CliRun info = Cli({QStringLiteral("info"), QStringLiteral("--json")});
     ASSERT_EQ(info.exitCode, 0) << qPrintable(info.err);
-    const QJsonObject personal =
+    const QJsonObject positions =
         QJsonDocument::fromJson(info.out.join(QLatin1Char('\n')).toUtf8()).object().value(QStringLiteral("personalPositions")).toObject();
-    EXPECT_EQ(personal.value(QStringLiteral("count")).toInt(), 200);
-    const QJsonObject last = personal.value(QStringLiteral("positions")).toArray().last().toObject();
+    EXPECT_EQ(positions.value(QStringLiteral("count")).toInt(), 200);
+    const QJsonObject last = positions.value(QStringLiteral("positions")).toArray().last().toObject();
     EXPECT_NEAR(last.value(QStringLiteral("lat")).toDouble(), 58.09, 1e-5);
     EXPECT_NEAR(last.value(QStringLiteral("lon")).toDouble(), 14.19, 1e-5);
     EXPECT_EQ(last.value(QStringLiteral("speedLimit")).toInt(), 30 + 10 * (199 % 9));
@@ -78,7 +78,7 @@ TEST_F(PositionsCli, ExportedCsvAndGpxComeBackAsTheSamePositions)
     const CliRun before = Cli({QStringLiteral("positions"), QStringLiteral("list"), QStringLiteral("--json")});
     ASSERT_EQ(before.exitCode, 0) << qPrintable(before.err);
     ASSERT_EQ(PositionsOf(before).size(), 3);
-    for (const QString format : {QStringLiteral("csv"), QStringLiteral("gpx")}) {
+    for (const QString& format : {QStringLiteral("csv"), QStringLiteral("gpx")}) {
         SCOPED_TRACE(format.toStdString());
         const QString path = home.filePath(QStringLiteral("egna.") + format);
         const CliRun exported = Cli({QStringLiteral("positions"), QStringLiteral("export"), QStringLiteral("--format"), format, path});

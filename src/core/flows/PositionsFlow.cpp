@@ -189,6 +189,6 @@ bool PositionsFlow::Write(const QString& question, const std::function<void(std:
     };
     if (!update.UpdateDatabase(false) || !NotInterrupted(ab, QStringLiteral("Den nya databasen är installerad")))
         return false;
-    Sink.Log(Say(QT_TRANSLATE_NOOP("PositionsFlow", "Klart: %1 egna positioner i enheten")).arg(ab.Catalogues.NumPC);
+    Sink.Log(Say(QT_TRANSLATE_NOOP("PositionsFlow", "Klart: %1 egna positioner i enheten")).arg(ab.Catalogues.NumPC));
     return true;
 }
