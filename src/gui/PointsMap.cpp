@@ -18,10 +18,13 @@ struct Frame {
 
 Frame FrameAround(const std::vector<TPointsMap::Dot>& dots)
 {
-    if (dots.empty())
+    const auto first = std::find_if(dots.begin(), dots.end(), [](const TPointsMap::Dot& d) { return d.framing; });
+    if (first == dots.end())
         return {54.0, 70.0, 4.0, 32.0};
-    Frame f{dots[0].lat, dots[0].lat, dots[0].lon, dots[0].lon};
+    Frame f{first->lat, first->lat, first->lon, first->lon};
     for (const TPointsMap::Dot& d : dots) {
+        if (!d.framing)
+            continue;
         f.minLat = std::min(f.minLat, d.lat);
         f.maxLat = std::max(f.maxLat, d.lat);
         f.minLon = std::min(f.minLon, d.lon);

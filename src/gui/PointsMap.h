@@ -15,6 +15,8 @@ public:
         double lat;
         double lon;
         QColor colour;
+        // Whether the map is framed around it; others show only where they fall inside.
+        bool framing = true;
     };
 
     explicit TPointsMap(QWidget* parent = nullptr);

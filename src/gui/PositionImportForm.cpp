@@ -66,7 +66,7 @@ TPositionImportForm::TPositionImportForm(const QString& fileName, ImportedPoints
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(SaveButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(Table, &QTableWidget::itemChanged, this, &TPositionImportForm::ChoiceChanged);
-    resize(1100, 600);
+    resize(1400, 700);
     Replan();
 }
 
@@ -83,7 +83,7 @@ void TPositionImportForm::Fill()
     std::vector<TPointsMap::Dot> dots;
     for (const FileRecord& record : Device) {
         try {
-            dots.push_back({Pic32ToFloat(record.Latitude), Pic32ToFloat(record.Longitude), DeviceColour});
+            dots.push_back({Pic32ToFloat(record.Latitude), Pic32ToFloat(record.Longitude), DeviceColour, false});
         } catch (const Pic32Error&) {
             continue;
         }
