@@ -33,7 +33,7 @@ private:
     void ChoiceChanged();
 
     ImportedPoints Read;
-    const std::vector<FileRecord>& Device;
+    std::vector<FileRecord> Device; // the device's positions, as they were when the file was opened
     const CameraCache* Database;
     ImportRules Rules;
     ImportPlan Current;

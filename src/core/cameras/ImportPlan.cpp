@@ -7,6 +7,8 @@
 #include "common/Translated.h"
 #include "database/RecordConversions.h"
 
+#include <algorithm>
+
 namespace {
 
 QString Say(const char* text)
