@@ -115,7 +115,9 @@ TCamForm::TCamForm(UserSettings& settings, ReportSink& sink, QWidget* parent)
     Button2 = new QPushButton(QStringLiteral("OK"), this);
     Button3 = new QPushButton(QStringLiteral("Avbryt"), this);
     Button3->setDefault(true);
+    ImportButton = new QPushButton(tr("Importera positioner..."), this);
     buttons->addWidget(Button1);
+    buttons->addWidget(ImportButton);
     buttons->addStretch();
     buttons->addWidget(Button3);
     buttons->addWidget(Button2);
@@ -155,6 +157,7 @@ TCamForm::TCamForm(UserSettings& settings, ReportSink& sink, QWidget* parent)
         UpdateMap();
     });
     connect(Button1, &QPushButton::clicked, this, &TCamForm::Button1Click);
+    connect(ImportButton, &QPushButton::clicked, this, &TCamForm::ImportClick);
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
 }

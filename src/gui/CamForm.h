@@ -86,6 +86,7 @@ public:
     QLabel* Label3;
     QSpinBox* SpinBox1;       // reserved room for new positions
     QPushButton* Button1;     // the map export
+    QPushButton* ImportButton; // points from a file, shown before they join the list
     QPushButton* Button2;     // "OK"
     QPushButton* Button3;     // "Avbryt"
     TMapView* WebBrowserMac1 = nullptr; // while the dialog is shown
@@ -107,6 +108,9 @@ private:
     void ShowEditors(bool visible);
     void FitIntoScreen();
     void Button1Click();
+    void ImportClick();
+    // Puts records at the end of the list and shows the first of them.
+    void AddPositions(const std::vector<FileRecord>& records);
     void FetchCameraFile();
     int CurrentIndex() const;
     // Selects the nearby camera a shown report already names, if it is in the list.

@@ -1,5 +1,7 @@
 #include "cameras/PersonalCams.h"
 
+#include "cameras/ImportPlan.h"
+
 #include "database/Bearing.h"
 #include "database/DisplayCam.h"
 #include "config/InstallationSettings.h"
@@ -56,6 +58,8 @@ bool TVigilPelkor::PersonalCamToKML(const QString& Filename)
     xml.writeDefaultNamespace(QStringLiteral("http://earth.google.com/kml/2.0"));
     xml.writeStartElement(QStringLiteral("kml"));
     xml.writeStartElement(QStringLiteral("Document"));
+    if (std::any_of(Catalogues.PersonalCamList.begin(), Catalogues.PersonalCamList.end(), FromOpenStreetMap))
+        xml.writeTextElement(QStringLiteral("description"), OpenStreetMapAttribution);
     WriteStyles(xml, QStringLiteral("dn_track"), QStringLiteral("1.2"), icon);
     WriteStyles(xml, QStringLiteral("dh_track"), QStringLiteral("1.6"), icon);
     for (int i = 0; i < Directions; ++i) {

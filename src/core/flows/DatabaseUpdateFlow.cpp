@@ -1,6 +1,7 @@
 #include "flows/DatabaseUpdateFlow.h"
 
 #include "common/DeviceSerial.h"
+#include "common/Translated.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 #include "config/PrivateFiles.h"
@@ -191,6 +192,8 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
             return false;
         }
         Sink.Log(QStringLiteral("Fel vid utläsning av egna kamerapositioner"));
+        if (PositionChange)
+            return RefuseChange();
         if (ab.VigilnavMemoryTypeUnknown)
             Sink.Log(UnknownMemoryTypeLine());
         if (ab.DamagedCamRecord > 0)
@@ -214,6 +217,8 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
         else
             Sink.Log(QCoreApplication::translate("DatabaseUpdateFlow", "Den förra installationen av databasen avbröts "
                                                                        "innan den var klar"));
+        if (PositionChange)
+            return RefuseChange();
         if (!PutBackPositionCopy(serial, includePersonalCams, unreadable > 0 ? CopyOffer::Unreadable : CopyOffer::CutShort))
             return false;
         if (includePersonalCams)
@@ -221,12 +226,16 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
     } else if (!PositionCopy.isEmpty()) {
         Sink.Log(QStringLiteral("Enhetens egna positioner kunde läsas; kopian i %1 behövs inte").arg(PositionCopy));
     }
+    if (ab.NumPC > 0) {
+        Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
+        // Stopped here, the positions are kept in the copy just made and nothing more is asked.
+        if (!BackUpPersonalCams(serial) || ab.StopRequested())
+            return false;
+    }
+    if (PositionChange)
+        return ChangePositions(includePersonalCams);
     if (ab.NumPC == 0)
         return true;
-    Sink.Log(QStringLiteral("Antal befintliga egna positioner: %1").arg(ab.NumPC));
-    // Stopped here, the positions are kept in the copy just made and nothing more is asked.
-    if (!BackUpPersonalCams(serial) || ab.StopRequested())
-        return false;
 
     const int reserve = Settings.PersonalCams();
     PersonalCamsDialogSetup setup;
@@ -253,6 +262,25 @@ bool DatabaseUpdateFlow::LacksPositionsOfCopy(const QString& copyPath) const
     QString error;
     const std::optional<std::vector<FileRecord>> copy = PersonalCamBackup::Read(copyPath, error);
     return copy && !PositionsMissing(*copy, ab.Catalogues.PersonalCamList).empty();
+}
+
+bool DatabaseUpdateFlow::ChangePositions(bool& includePersonalCams)
+{
+    DeviceCatalogues& lists = ab.Catalogues;
+    if (!PositionChange(lists.PersonalCamList))
+        return false;
+    lists.NumPC = static_cast<int32_t>(lists.PersonalCamList.size());
+    lists.PersonalCamListUsed = lists.NumPC > 0;
+    includePersonalCams = true;
+    return true;
+}
+
+bool DatabaseUpdateFlow::RefuseChange()
+{
+    Sink.Log(Translated("DatabaseUpdateFlow", QT_TRANSLATE_NOOP("DatabaseUpdateFlow",
+                                                                "Positionerna ändras inte: kör först en databasuppdatering, som kan "
+                                                                "lägga tillbaka en kopia av enhetens egna positioner")));
+    return false;
 }
 
 bool DatabaseUpdateFlow::BackUpPersonalCams(uint64_t serial)

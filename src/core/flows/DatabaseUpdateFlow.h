@@ -5,12 +5,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class Interaction;
 enum class PersonalCamsExport;
 class ReportSink;
 class TVigilPelkor;
 class UserSettings;
+struct FileRecord;
 
 // The database update as the user runs it: find the device, list the databases that suit it,
 // deal with the personal positions stored in it, let the user choose, download and install.
@@ -34,6 +37,11 @@ public:
     // device is offered.
     QString PositionCopy;
 
+    // Takes the place of the owner's review of the positions: given those read from the device,
+    // once their copy is kept, it makes the list to install, or refuses (false) and says why. Set
+    // by an import or removal the owner has already confirmed; the positions are then kept.
+    std::function<bool(std::vector<FileRecord>& positions)> PositionChange;
+
     // The name the positions are uploaded under: serial as 16 hex digits, the date and time in
     // the locale's format with "-" between the date fields and blanks between the time fields.
     static QString UploadName(uint64_t serial, const QDateTime& when, const QLocale& locale = QLocale());
@@ -47,6 +55,9 @@ private:
     bool InstallDownloaded(uint64_t serial, int selected, bool includePersonalCams, const QString& description);
     bool HandlePersonalCams(uint64_t serial, bool& includePersonalCams);
     bool LacksPositionsOfCopy(const QString& copyPath) const;
+    bool ChangePositions(bool& includePersonalCams);
+    // A change was asked for, but the device's positions cannot be read as they were shown.
+    bool RefuseChange();
     bool BackUpPersonalCams(uint64_t serial);
     bool SaveMemoryCopy(uint64_t serial);
     bool RenewVigilnavHeader(uint64_t serial);
