@@ -4,6 +4,7 @@
 #include "GuiInteraction.h"
 #include "LogView.h"
 #include "ValueProgressBar.h"
+#include "WhyButton.h"
 
 #include "app/ButtonRule.h"
 #include "flows/CounterResetFlow.h"
@@ -106,6 +107,8 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(StatusBarHeight);
     statusBar()->addWidget(Label1, 1);
+    Why = new WhyButton(installation, [this](const QString& line) { Log(line); }, this);
+    statusBar()->addPermanentWidget(Why);
 
     Log(ProgramNotice);
     PersonalCams = Ini.PersonalCams();
@@ -520,6 +523,7 @@ void TMainForm::Connected()
     serial = device.serial;
     SerialStr = device.SerialStr;
     SetLabel(device.IdentityLine);
+    Why->hide();
     RecordIdentifiedDevice(*ab, Ini, device);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(SerialStr);
@@ -543,11 +547,13 @@ void TMainForm::NotConnected()
     SetLabel(last.isEmpty() ? QStringLiteral("Ej ansluten") : QStringLiteral("Ej ansluten, senast anslutna enhet: ") + last);
     FDeviceStatus = DeviceStatusEnum::Disconnected;
     DisableButtons();
+    Why->show();
 }
 
 void TMainForm::RemovedHandler()
 {
     SetLabel(QStringLiteral("Frånkopplad"));
+    Why->show();
     if (lastOperationEndedWell)
         LogClear();
     ProgressBar1->Reset();

@@ -342,6 +342,9 @@ public:
     QStringList pelkortxt;
     bool LoggerIni_Loaded = false;
     QStringList LoggerIni;
+    // Why the last fetch of a control file failed (the transfer's own words); empty after one
+    // that succeeded.
+    QString ControlFileFailure;
 
     bool LoadPelkorTxt();
     // Trims every line and drops empty and comment (";") lines; false, with the list emptied,

@@ -1,5 +1,7 @@
 #include "flows/DatabaseUpdateFlow.h"
 
+#include "flows/Declined.h"
+
 #include "common/DeviceSerial.h"
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
@@ -152,7 +154,7 @@ bool DatabaseUpdateFlow::AskOnceADay()
                                     "tidigare databas, vill du fortsätta?"),
                      MessageKind::Warning, false))
         return true;
-    Sink.Log(Cancelled);
+    Sink.Log(DeclinedLine(Ask, Cancelled));
     return false;
 }
 
@@ -172,7 +174,7 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
             Sink.Log(UnknownMemoryTypeLine());
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
                           MessageKind::Warning, false)) {
-            Sink.Log(QStringLiteral("Operationen avbruten"));
+            Sink.Log(DeclinedLine(Ask, QStringLiteral("Operationen avbruten")));
             return false;
         }
         const bool copied = ab.VigilnavMemoryTypeUnknown ? RenewVigilnavHeader(serial) : SaveMemoryCopy(serial);

@@ -1,6 +1,7 @@
 #include "flows/DeviceFrame.h"
 
 #include "device/VigilnavPelkor.h"
+#include "flows/DoctorWords.h"
 #include "seams/ReportSink.h"
 
 namespace {
@@ -30,7 +31,10 @@ bool WithAttachedDevice(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies&
     if (!ab.Connect(families.Pelkor, families.Vigilnav, families.OldVigilnav, families.IgnoreOldErrors)) {
         if (ab.Cancelled)
             return EndInterrupted(ab, log);
-        log.Log(QStringLiteral("Kan ej hitta enheten..."));
+        // An adapter that is there but cannot be used says why; the line stays for everything else.
+        const QStringList reasons = ReasonsNoDeviceWasFound(ab.Installation);
+        for (const QString& line : reasons.isEmpty() ? QStringList{QStringLiteral("Kan ej hitta enheten...")} : reasons)
+            log.Log(line);
         return false;
     }
     bool done = false;

@@ -1,5 +1,7 @@
 #include "flows/LogListingFlow.h"
 
+#include "flows/Declined.h"
+
 #include "device/VigilnavPelkor.h"
 #include "flows/DeviceFrame.h"
 #include "seams/Interaction.h"
@@ -120,7 +122,7 @@ bool DeleteDriveLog(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
             return false;
         }
         if (!ask.AskYesNo(QStringLiteral("Körjournalen i enheten kommer att raderas, forsätt?"), MessageKind::Warning, false)) {
-            log.Log(QStringLiteral("Operationen avbruten"));
+            log.Log(DeclinedLine(ask, QStringLiteral("Operationen avbruten")));
             return false;
         }
         if (ab.StopRequested())
