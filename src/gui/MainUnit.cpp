@@ -7,6 +7,7 @@
 #include "WhyButton.h"
 
 #include "app/ButtonRule.h"
+#include "app/KeepAwake.h"
 #include "flows/CounterResetFlow.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/FirmwareUpdateFlow.h"
@@ -120,6 +121,7 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
     ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
     GiveVendorClients(*ab);
+    ab->Awake = std::make_shared<KeepAwake>(KeepAwake::Logind(), [this](const QString& line) { Log(line); });
     ab->MainProgram = 1;
     if (!options.TraceFile.isEmpty())
         ab->SetTrace(std::make_shared<WireTrace>(options.TraceFile));

@@ -52,7 +52,7 @@ bool DatabaseUpdateFlow::Run()
 {
     Sink.LogClear();
     BackupPath.clear();
-    return WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
+    return WithDeviceWritten(ab, Sink, DeviceFamilies{}, [this] {
         if (!UpdateDatabase(false) || !NotInterrupted(ab, QStringLiteral("Den nya databasen är installerad")))
             return false;
         Sink.Log(QStringLiteral("Uppdatering slutförd"));

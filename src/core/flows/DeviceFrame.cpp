@@ -1,5 +1,6 @@
 #include "flows/DeviceFrame.h"
 
+#include "app/KeepAwake.h"
 #include "device/VigilnavPelkor.h"
 #include "flows/DoctorWords.h"
 #include "seams/ReportSink.h"
@@ -43,6 +44,13 @@ bool WithAttachedDevice(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies&
         done = work();
     }
     return done || !ab.Cancelled ? done : EndInterrupted(ab, log);
+}
+
+bool WithDeviceWritten(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies& families,
+                       const std::function<bool()>& work)
+{
+    const KeepAwake::Hold awake = ab.Awake ? ab.Awake->WhileWriting() : KeepAwake::Hold{};
+    return WithAttachedDevice(ab, log, families, work);
 }
 
 bool EndInterrupted(TVigilPelkor& ab, ReportSink& log)

@@ -116,7 +116,7 @@ void LogListingFlow::NamePlaces()
 bool DeleteDriveLog(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
 {
     log.LogClear();
-    return WithAttachedDevice(ab, log, LogDevices, [&] {
+    return WithDeviceWritten(ab, log, LogDevices, [&] {
         if (!ab.IsLogger) {
             log.Log(QStringLiteral("Enhet utan körjournal"));
             return false;
