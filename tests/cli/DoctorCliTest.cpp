@@ -72,21 +72,21 @@ TEST(DoctorCommand, SaysWhatStandsInTheWayOfEachCase)
         const QString sentence = QString::fromUtf8(c.sentence).replace(QStringLiteral("%NODE%"), emulator.NodePath());
 
         const CliRun text = Cli(installation, {QStringLiteral("doctor")});
-        EXPECT_EQ(text.exitCode, c.exitCode) << text.err;
+        EXPECT_EQ(text.exitCode, c.exitCode) << text.err.toStdString();
         const QString out = text.out.join(QLatin1Char('\n'));
-        EXPECT_TRUE(out.contains(sentence)) << out;
+        EXPECT_TRUE(out.contains(sentence)) << out.toStdString();
         if (*c.fix != '\0')
-            EXPECT_TRUE(text.out.contains(QStringLiteral("Åtgärd: ") + QString::fromUtf8(c.fix))) << out;
+            EXPECT_TRUE(text.out.contains(QStringLiteral("Åtgärd: ") + QString::fromUtf8(c.fix))) << out.toStdString();
         else
-            EXPECT_FALSE(out.contains(QStringLiteral("Åtgärd:"))) << out;
-        EXPECT_TRUE(text.err.isEmpty()) << text.err;
+            EXPECT_FALSE(out.contains(QStringLiteral("Åtgärd:"))) << out.toStdString();
+        EXPECT_TRUE(text.err.isEmpty()) << text.err.toStdString();
 
         const CliRun json = Cli(installation, {QStringLiteral("doctor"), QStringLiteral("--json")});
         EXPECT_EQ(json.exitCode, c.exitCode);
         const QJsonObject document = QJsonDocument::fromJson(json.out.join(QLatin1Char('\n')).toUtf8()).object();
         EXPECT_EQ(document.value(QStringLiteral("usable")).toBool(), c.exitCode == 0);
         const QJsonArray findings = Findings(json);
-        ASSERT_FALSE(findings.isEmpty()) << json.out.join(QLatin1Char('\n'));
+        ASSERT_FALSE(findings.isEmpty()) << json.out.join(QLatin1Char('\n')).toStdString();
         const QJsonObject first = findings.first().toObject();
         EXPECT_EQ(first.value(QStringLiteral("kind")).toString(), QString::fromUtf8(c.kind));
         bool said = false;

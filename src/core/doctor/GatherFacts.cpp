@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <algorithm>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
