@@ -24,14 +24,16 @@ QString UsbId(uint16_t id)
 QString AccessName(AccessFix fix)
 {
     switch (fix) {
-    case AccessFix::InstallRule:
-        return QStringLiteral("installRule");
-    case AccessFix::ApplyRule:
-        return QStringLiteral("applyRule");
     case AccessFix::JoinGroup:
         return QStringLiteral("joinGroup");
     case AccessFix::LogInAgain:
         return QStringLiteral("logInAgain");
+    case AccessFix::InstallRule:
+        return QStringLiteral("installRule");
+    case AccessFix::ApplyRule:
+        return QStringLiteral("applyRule");
+    case AccessFix::LogInLocally:
+        return QStringLiteral("logInLocally");
     }
     return {};
 }

@@ -25,13 +25,22 @@ bool RuleApplied(const AdapterFacts& adapter)
     return adapter.Udev && adapter.Udev->tags.contains(Uaccess);
 }
 
+// Whether joining the node's group would let the user open it (never the root group).
+bool GroupWouldHelp(const NodeFacts& node)
+{
+    return node.Group != 0 && MayReadWrite(Credentials{1, 1, {node.Group}}, 0, node.Group, node.Mode, node.Acl);
+}
+
 AccessFix AccessFixFor(const AdapterFacts& adapter, const ConnectionFacts& facts)
 {
-    if (adapter.NodeState.UserListedInGroup)
+    const bool groupHelps = GroupWouldHelp(adapter.NodeState);
+    if (groupHelps && adapter.NodeState.UserListedInGroup)
         return AccessFix::LogInAgain;
-    if (!facts.RuleInstalled)
-        return AccessFix::InstallRule;
-    return RuleApplied(adapter) ? AccessFix::JoinGroup : AccessFix::ApplyRule;
+    if (facts.RuleInstalled && !RuleApplied(adapter))
+        return AccessFix::ApplyRule;
+    if (groupHelps)
+        return AccessFix::JoinGroup;
+    return facts.RuleInstalled ? AccessFix::LogInLocally : AccessFix::InstallRule;
 }
 
 // Findings for an adapter whose driver gave it no serial port.

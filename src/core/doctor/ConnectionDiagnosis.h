@@ -20,10 +20,12 @@ enum class FindingKind {
 
 // What would give the user access to a node they may not open.
 enum class AccessFix {
-    InstallRule, // the program's udev rule is not installed: join the node's group instead
-    ApplyRule,   // installed but not yet applied to this adapter: udevadm trigger
-    JoinGroup,   // the rule's uaccess does not reach this session (a remote login): join the group
-    LogInAgain,  // listed in the group, but the session started before that
+    JoinGroup,   // the node's group may open it and the user is not in it (the rule is not
+                 // installed, or its uaccess does not reach this session, a remote login)
+    LogInAgain,  // listed in that group, but the session started before that
+    InstallRule, // no group would help and the program's udev rule is not installed
+    ApplyRule,   // the rule is installed but not yet applied to this adapter: udevadm trigger
+    LogInLocally,// the rule is applied, but uaccess reaches only a session at the computer
 };
 
 struct Finding {
@@ -32,7 +34,7 @@ struct Finding {
     bool Blocks = true;
     // The adapter concerned; empty for NoAdapter.
     AdapterFacts Adapter;
-    AccessFix Access = AccessFix::InstallRule;
+    AccessFix Access = AccessFix::JoinGroup;
     bool RuleInstalled = false;
     NodeHolder Holder;          // HeldByProcess, ClaimedByBrltty (Pid 0 when only its rule claims)
     QString ExpectedDriver;     // DriverUnbound

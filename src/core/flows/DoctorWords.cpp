@@ -50,31 +50,43 @@ FindingWords PermissionWords(const Finding& f)
         sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor", ", och dess ACL ger även %1 åtkomst"))
                         .arg(node.AclUserNames.join(QStringLiteral(", ")));
     sentence += QStringLiteral(". ");
+    const QString joinGroup = QStringLiteral("sudo usermod -aG %1 %2").arg(node.GroupName, f.UserName);
     switch (f.Access) {
-    case AccessFix::InstallRule:
-        sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
-                                          "%1 är inte med i gruppen %2 och programmets udev-regel (%3) är inte "
-                                          "installerad. Gå med i gruppen och logga sedan ut och in igen."))
-                        .arg(f.UserName, node.GroupName, ProgramRuleFile);
-        return {sentence, QStringLiteral("sudo usermod -aG %1 %2").arg(node.GroupName, f.UserName)};
-    case AccessFix::ApplyRule:
-        sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
-                                          "Programmets udev-regel är installerad men har ännu inte tillämpats på "
-                                          "adaptern."));
-        return {sentence, ApplyRuleCommand};
     case AccessFix::JoinGroup:
-        sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
-                                          "Programmets udev-regel är tillämpad, men den ger bara den som är inloggad "
-                                          "vid datorn åtkomst, inte en fjärrinloggning. Gå med i gruppen %1 och logga "
-                                          "sedan ut och in igen."))
-                        .arg(node.GroupName);
-        return {sentence, QStringLiteral("sudo usermod -aG %1 %2").arg(node.GroupName, f.UserName)};
+        sentence += (f.RuleInstalled
+                         ? Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
+                                                 "Programmets udev-regel är tillämpad, men den ger bara den som är "
+                                                 "inloggad vid datorn åtkomst, inte en fjärrinloggning."))
+                         : Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
+                                                 "Programmets udev-regel (%1) är inte installerad."))
+                               .arg(ProgramRuleFile))
+            + QLatin1Char(' ')
+            + Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
+                                    "%1 är inte med i gruppen %2; gå med i den och logga sedan ut och in igen."))
+                  .arg(f.UserName, node.GroupName);
+        return {sentence, joinGroup};
     case AccessFix::LogInAgain:
         sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
                                           "%1 är med i gruppen %2, men inloggningen började innan och har den inte "
                                           "ännu."))
                         .arg(f.UserName, node.GroupName);
         return {sentence, Say(QT_TRANSLATE_NOOP("ConnectionDoctor", "logga ut och in igen"))};
+    case AccessFix::InstallRule:
+        sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
+                                          "Programmets udev-regel (%1), som ger den som är inloggad vid datorn "
+                                          "åtkomst, är inte installerad."))
+                        .arg(ProgramRuleFile);
+        return {sentence, QStringLiteral("sudo cp %1 /etc/udev/rules.d/ && %2").arg(ProgramRuleFile, ApplyRuleCommand)};
+    case AccessFix::ApplyRule:
+        sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
+                                          "Programmets udev-regel är installerad men har ännu inte tillämpats på "
+                                          "adaptern."));
+        return {sentence, ApplyRuleCommand};
+    case AccessFix::LogInLocally:
+        sentence += Say(QT_TRANSLATE_NOOP("ConnectionDoctor",
+                                          "Programmets udev-regel är tillämpad, men den ger bara den som är inloggad "
+                                          "vid datorn åtkomst, inte en fjärrinloggning."));
+        return {sentence, Say(QT_TRANSLATE_NOOP("ConnectionDoctor", "logga in vid datorn i stället för över nätverket"))};
     }
     return {sentence, {}};
 }
