@@ -29,6 +29,8 @@ QString OutcomeName(StartupOutcome outcome)
         return QStringLiteral("ready");
     case StartupOutcome::ServerUnreachable:
         return QStringLiteral("serverUnreachable");
+    case StartupOutcome::NoInstallation:
+        return QStringLiteral("noInstallation");
     case StartupOutcome::NoVersionKeys:
         return QStringLiteral("noVersionKeys");
     case StartupOutcome::UpdateRequired:
@@ -110,6 +112,7 @@ int checkServer(CliContext& context)
         std::fprintf(stderr, "pelkor.txt anger ingen giltig MIN_MAC_VER eller CURRENT_MAC_VER; programmet avslutas\n");
         return 1;
     case StartupOutcome::ServerUnreachable:
+    case StartupOutcome::NoInstallation:
     case StartupOutcome::UpdateRequired:
     case StartupOutcome::Ended:
     case StartupOutcome::Cancelled:

@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 
+#include "app/KeepAwake.h"
 #include "app/UnexpectedError.h"
 #include "flows/VendorClients.h"
 #include "serial/WireTrace.h"
@@ -16,6 +17,10 @@ CliDevice::CliDevice(const CliContext& context, LogTo logTo)
 {
     ab.SetReporting(&sink);
     GiveVendorClients(ab);
+    // Not a log line: what the machine could not do, beside the run's own lines.
+    ab.Awake = std::make_shared<KeepAwake>(KeepAwake::Logind(), [](const QString& line) {
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    });
     if (!context.traceFile.isEmpty())
         ab.SetTrace(std::make_shared<WireTrace>(context.traceFile));
 }

@@ -63,6 +63,7 @@ CliInteraction::CliInteraction(CliAnswers answers, bool interactive)
 
 bool CliInteraction::AskYesNo(const QString& question, MessageKind, bool defaultYes)
 {
+    answeredByDefault = false;
     if (Answers.yes) {
         Say(question + QStringLiteral(" Ja (--yes)"));
         return true;
@@ -70,6 +71,7 @@ bool CliInteraction::AskYesNo(const QString& question, MessageKind, bool default
     if (!Interactive) {
         Say(question + (defaultYes ? QStringLiteral(" Ja") : QStringLiteral(" Nej")) +
             QStringLiteral(" (förvalt svar; --yes svarar Ja)"));
+        answeredByDefault = true;
         return defaultYes;
     }
     const QString hint = defaultYes ? QStringLiteral(" [J/n] ") : QStringLiteral(" [j/N] ");

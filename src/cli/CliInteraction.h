@@ -33,6 +33,7 @@ public:
     CliInteraction(CliAnswers answers, bool interactive);
 
     bool AskYesNo(const QString& question, MessageKind kind, bool defaultYes) override;
+    bool LastAnswerWasDefault() const override { return answeredByDefault; }
     void ShowMessage(const QString& message, MessageKind kind) override;
     std::optional<int> ChooseOne(ChoiceKind kind, const QStringList& items) override;
     PersonalCamsDialogResult ReviewPersonalCams(TVigilPelkor& device, const PersonalCamsDialogSetup& setup) override;
@@ -62,6 +63,7 @@ public:
 private:
     CliAnswers Answers;
     bool Interactive;
+    bool answeredByDefault = false;
     bool csvFailed = false;
     bool json = false;
     std::vector<ServerNotice> notices;

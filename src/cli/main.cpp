@@ -1,14 +1,14 @@
 #include "CliCommand.h"
-#include "Completion.h"
+#include "CommandHelp.h"
+#include "GlobalOptions.h"
 #include "InterruptCancels.h"
 
 #include "config/InstallationSettings.h"
-#include "config/PrivateFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 std::map<QString, CliCommandInfo>& CliCommands()
 {
@@ -26,17 +26,6 @@ int UsageError(const QString& command, const QString& why)
     return 2;
 }
 
-namespace {
-
-void printUsage(FILE* to)
-{
-    std::fprintf(to, "användning: pelkorloader-cli %s KOMMANDO [val]\n\nkommandon:\n", qPrintable(GlobalOptionsUsage));
-    for (const auto& [name, info] : CliCommands())
-        std::fprintf(to, "  %s\n", qPrintable(info.usage));
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     InterruptCancels::CatchFromStart();
@@ -45,44 +34,29 @@ int main(int argc, char** argv)
     args.removeFirst();
 
     CliContext context;
-    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
-        const QString option = args.takeFirst();
-        if (option == QStringLiteral("--yes")) {
-            context.yes = true;
-        } else if (option == QStringLiteral("--installation") && !args.isEmpty()) {
-            context.installationFile = args.takeFirst();
-        } else if (option == QStringLiteral("--settings") && !args.isEmpty()) {
-            context.settingsFile = args.takeFirst();
-        } else if (option == QStringLiteral("--trace") && !args.isEmpty()) {
-            context.traceFile = args.takeFirst();
-            // Made owner-only now: a command that attaches no device writes nothing more to it.
-            QString error;
-            if (QFile probe(context.traceFile); !PrivateFiles::OpenOwnerOnly(probe, QIODevice::Truncate, error)) {
-                std::fprintf(stderr, "pelkorloader-cli: spårfilen %s kan inte skrivas\n", qPrintable(context.traceFile));
-                return 2;
-            }
-        } else if (option == CompleteOption) {
-            PrintCompletion(args);
-            return 0;
-        } else if (option == QStringLiteral("--help")) {
-            printUsage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "pelkorloader-cli: okänt val %s\n", qPrintable(option));
-            printUsage(stderr);
-            return 2;
-        }
-    }
+    if (const std::optional<int> ended = TakeGlobalOptions(args, context))
+        return StatusAfterWritingStdout(*ended);
     if (args.isEmpty()) {
-        printUsage(stderr);
+        PrintProgramHelp(stderr);
         return 2;
     }
     const QString name = args.takeFirst();
+    if (name == QStringLiteral("help") && (args.isEmpty() || CliCommands().count(args.first()) > 0)) {
+        if (args.isEmpty())
+            PrintProgramHelp(stdout);
+        else
+            PrintCommandHelp(stdout, args.first());
+        return StatusAfterWritingStdout(0);
+    }
     const auto command = CliCommands().find(name);
     if (command == CliCommands().end()) {
-        std::fprintf(stderr, "pelkorloader-cli: okänt kommando %s\n", qPrintable(name));
-        printUsage(stderr);
+        std::fprintf(stderr, "pelkorloader-cli: okänt kommando %s (pelkorloader-cli --help visar kommandona)\n",
+                     qPrintable(name));
         return 2;
+    }
+    if (AsksForHelp(args)) {
+        PrintCommandHelp(stdout, name);
+        return StatusAfterWritingStdout(0);
     }
     context.args = args;
 
@@ -95,5 +69,6 @@ int main(int argc, char** argv)
     if (context.installation.SecretsReadableByOthers())
         std::fprintf(stderr, "Varning: %s innehåller lösenord men kan läsas av andra användare (chmod 600)\n",
                      qPrintable(context.installation.SourceFile));
-    return InterruptCancels::ExitStatus(command->second.handler(context));
+    // The interruption's line comes first; a full standard output fails the run after it.
+    return StatusAfterWritingStdout(InterruptCancels::ExitStatus(command->second.handler(context)));
 }

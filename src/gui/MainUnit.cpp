@@ -4,8 +4,10 @@
 #include "GuiInteraction.h"
 #include "LogView.h"
 #include "ValueProgressBar.h"
+#include "WhyButton.h"
 
 #include "app/ButtonRule.h"
+#include "app/KeepAwake.h"
 #include "flows/CounterResetFlow.h"
 #include "flows/DatabaseUpdateFlow.h"
 #include "flows/FirmwareUpdateFlow.h"
@@ -106,6 +108,8 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(StatusBarHeight);
     statusBar()->addWidget(Label1, 1);
+    Why = new WhyButton(installation, [this](const QString& line) { Log(line); }, this);
+    statusBar()->addPermanentWidget(Why);
 
     Log(ProgramNotice);
     PersonalCams = Ini.PersonalCams();
@@ -117,6 +121,7 @@ TMainForm::TMainForm(const InstallationSettings& installation, const MainFormOpt
     ab = std::make_unique<TVigilPelkor>(installation);
     ab->SetReporting(this);
     GiveVendorClients(*ab);
+    ab->Awake = std::make_shared<KeepAwake>(KeepAwake::Logind(), [this](const QString& line) { Log(line); });
     ab->MainProgram = 1;
     if (!options.TraceFile.isEmpty())
         ab->SetTrace(std::make_shared<WireTrace>(options.TraceFile));
@@ -537,6 +542,7 @@ void TMainForm::Connected()
     serial = device.serial;
     SerialStr = device.SerialStr;
     SetLabel(device.IdentityLine);
+    Why->hide();
     RecordIdentifiedDevice(*ab, Ini, device);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(SerialStr);
@@ -563,11 +569,13 @@ void TMainForm::NotConnected()
     SetLabel(last.isEmpty() ? QStringLiteral("Ej ansluten") : QStringLiteral("Ej ansluten, senast anslutna enhet: ") + last);
     FDeviceStatus = DeviceStatusEnum::Disconnected;
     DisableButtons();
+    Why->show();
 }
 
 void TMainForm::RemovedHandler()
 {
     SetLabel(QStringLiteral("Frånkopplad"));
+    Why->show();
     if (lastOperationEndedWell)
         LogClear();
     ProgressBar1->Reset();

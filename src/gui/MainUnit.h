@@ -136,6 +136,8 @@ public:
     TLogView* Memo1;
     TValueProgressBar* ProgressBar1;
     QLabel* Label1;
+    // "Varför?" beside the status text while no device is identified.
+    class WhyButton* Why;
     QTimer Timer2;
 
 protected:

@@ -2,18 +2,21 @@
 #include "QtTranslation.h"
 #include "SignalsClose.h"
 #include "WheelRule.h"
+#include "WindowHelp.h"
 
 #include "config/InstallationSettings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 // "--installation FILE" names the installation settings (without it they are looked up in the
-// usual places), "--settings FILE" the user's settings file (without it ~/PelkorLoader.ini),
+// usual places), "--settings FILE" the user's settings file (without it the one under XDG_CONFIG_HOME),
 // "--trace FILE" a wire trace of the serial line for support.
 QString FileArgument(const QStringList& arguments, const QString& option)
 {
@@ -25,11 +28,16 @@ QString FileArgument(const QStringList& arguments, const QString& option)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv))
+        return *answered;
     // The map views and the notice window's browser render through a context shared with the
     // window's, which must be asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkorLoader"));
+    // The icon for X11 (the window's own) and for Wayland (through the desktop entry's name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelkorloader"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("pelkorloader"), QIcon(QStringLiteral(":/pelkorloader.svg"))));
     if (!LoadQtSwedish(app))
         std::fprintf(stderr, "Qt:s svenska översättning saknas (Debian: qt6-translations-l10n); Qt:s egna texter "
                              "visas på engelska\n");

@@ -1,6 +1,7 @@
 #include "app/UserSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,14 +62,47 @@ TEST(UserSettings, AFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(UserSettings(dir.filePath(QStringLiteral("file/PelkorLoader.ini"))).SetPersonalCams(7));
 }
 
-TEST(UserSettings, DefaultFileIsInHome)
+// The default file lives under the XDG configuration folder; the one earlier versions kept in the
+// home folder moves there once, leaving a line that says where it went.
+TEST(UserSettings, DefaultFileIsUnderXdgConfigAndTheOldOneMovesThereOnce)
 {
     QTemporaryDir home;
-    const QByteArray saved = qgetenv("HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", home.path().toLocal8Bit());
-    EXPECT_EQ(UserSettings::DefaultPath(), home.filePath(QStringLiteral("PelkorLoader.ini")));
-    EXPECT_EQ(UserSettings().Path(), home.filePath(QStringLiteral("PelkorLoader.ini")));
-    qputenv("HOME", saved);
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("konfig")).toLocal8Bit());
+    const QString moved = home.filePath(QStringLiteral("konfig/pelkorloader/PelkorLoader.ini"));
+    EXPECT_EQ(UserSettings::DefaultPath(), moved);
+
+    const QString old = home.filePath(QStringLiteral("PelkorLoader.ini"));
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Unit]\nID=0x0012345678ABCDEF\nPersonalCams=77\n");
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    UserSettings settings;
+    EXPECT_EQ(settings.Path(), moved);
+    EXPECT_EQ(settings.UnitId(), QStringLiteral("0x0012345678ABCDEF"));
+    EXPECT_EQ(settings.PersonalCams(), 77);
+    EXPECT_EQ(QFileInfo(moved).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(QFileInfo(moved).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+    QFile note(old);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QByteArray left = note.readAll();
+    EXPECT_TRUE(left.startsWith("; ") && left.contains(moved.toUtf8())) << left.constData();
+
+    // Written again, the file stays the user's own; a second start moves nothing back or over.
+    ASSERT_TRUE(settings.SetPersonalCams(12));
+    EXPECT_EQ(QFileInfo(moved).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_FALSE(UserSettings::MoveLegacyFile());
+    EXPECT_EQ(UserSettings().PersonalCams(), 12);
+
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST(UserSettings, WindowPositionIdentifierAndNoticesAsTheProgramWritesThem)

@@ -81,19 +81,25 @@ struct Registry {
     Synopses commands;
 };
 
-// The command table as --help prints it: the options before the command on the first line, then
-// one usage text a line.
+// The command table as --help prints it: the options in the usage lines before "kommandon:", then
+// each command's usage text two spaces in, with its description on the next line further in.
 Registry RegistryFromHelp()
 {
     const CliRun help = RunCli(QStringLiteral(PELKORLOADER_CLI_PATH), {QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     Registry registry;
-    if (help.out.isEmpty())
-        return registry;
-    registry.globalOptions = Options(help.out.first()) + QSet<QString>{QStringLiteral("--help")};
     const qsizetype list = help.out.indexOf(QStringLiteral("kommandon:"));
     EXPECT_GE(list, 0);
-    registry.commands = ByCommand(help.out.mid(list + 1).replaceInStrings(QRegularExpression(QStringLiteral("^\\s+")), QString()));
+    if (list < 0)
+        return registry;
+    registry.globalOptions = Options(help.out.mid(0, list).join(u' '));
+    static const QRegularExpression usage(QStringLiteral("^  (\\S.*)$"));
+    QStringList usages;
+    for (const QString& line : help.out.mid(list + 1)) {
+        if (const QRegularExpressionMatch match = usage.match(line); match.hasMatch())
+            usages << match.captured(1);
+    }
+    registry.commands = ByCommand(usages);
     return registry;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 QString writeFile(const QTemporaryDir& dir, const QByteArray& text, QFileDevice::Permissions perms)
@@ -72,6 +74,16 @@ TEST(InstallationSettings, WarnsAboutSecretsOthersCanRead)
     const QString path = writeFile(dir, "[Server]\nRestPassword=p\n",
                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_TRUE(InstallationSettings::Load(path).SecretsReadableByOthers());
+}
+
+// A file root shares with a group (0640) is read by that group's members without a warning; a
+// user's own file readable by a group still warns.
+TEST(InstallationSettings, FileRootSharesWithAGroupIsNoWarning)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "[Server]\nRestPassword=p\n",
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(InstallationSettings::Load(path).SecretsReadableByOthers(), ::getuid() != 0);
 }
 
 TEST(InstallationSettings, MissingRequiredKeyNamesFileAndKey)

@@ -134,9 +134,11 @@ TEST_F(StartupChecksTest, AReadyRunLogsTheDateOfTheNewestDatabase)
 
 TEST_F(StartupChecksTest, ServerFailuresEndTheRun)
 {
-    // No control file at all.
+    // No control file at all: the message, and on its next line why the request failed.
     EXPECT_EQ(Run(), StartupOutcome::ServerUnreachable);
-    EXPECT_EQ(ask.asked, QStringList{ServerMessage});
+    ASSERT_EQ(ask.asked.size(), 1);
+    EXPECT_EQ(ask.asked.first().section(QLatin1Char('\n'), 0, 0), ServerMessage);
+    EXPECT_TRUE(ask.asked.first().section(QLatin1Char('\n'), 1).contains(QStringLiteral("pelkor.txt"))) << ask.asked.first().toStdString();
 
     // A control file without the minimum version: the program ends without a word.
     vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile({}, QStringLiteral("0615")));
@@ -149,7 +151,40 @@ TEST_F(StartupChecksTest, ServerFailuresEndTheRun)
     vendor.Serve(QStringLiteral("pelkor.txt"), ControlFile(QStringLiteral("0615"), QStringLiteral("0615")));
     QFile::remove(vendor.Server().DataFolder() + QStringLiteral("/logger.txt"));
     EXPECT_EQ(Run(), StartupOutcome::ServerUnreachable);
-    EXPECT_EQ(ask.asked, QStringList{ServerMessage});
+    ASSERT_EQ(ask.asked.size(), 1);
+    EXPECT_EQ(ask.asked.first().section(QLatin1Char('\n'), 0, 0), ServerMessage);
+    EXPECT_TRUE(ask.asked.first().section(QLatin1Char('\n'), 1).contains(QStringLiteral("logger.txt"))) << ask.asked.first().toStdString();
+}
+
+// Without a server to ask, the program names the installation file it looked for and the example
+// to copy, and never blames the network.
+TEST_F(StartupChecksTest, NoServerNamedSaysWhichFileToWriteNotTheNetwork)
+{
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedInstallation = qgetenv("PELKORLOADER_INSTALLATION");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    qunsetenv("PELKORLOADER_INSTALLATION");
+    QString source;
+    beforeRun = [&](TVigilPelkor& ab) {
+        ab.WebServer.clear();
+        ab.Installation.SourceFile = source;
+    };
+    EXPECT_EQ(Run(), StartupOutcome::NoInstallation);
+    ASSERT_EQ(ask.asked.size(), 1);
+    const QString none = ask.asked.first();
+    EXPECT_TRUE(none.contains(home.filePath(QStringLiteral("pelkorloader/installation.ini")))) << none.toStdString();
+    EXPECT_TRUE(none.contains(QStringLiteral("/etc/pelkorloader/installation.ini"))) << none.toStdString();
+    EXPECT_TRUE(none.contains(QStringLiteral("installation.ini.example"))) << none.toStdString();
+    EXPECT_FALSE(none.contains(QStringLiteral("internetanslutning"))) << none.toStdString();
+
+    source = home.filePath(QStringLiteral("utan-server.ini"));
+    EXPECT_EQ(Run(), StartupOutcome::NoInstallation);
+    EXPECT_TRUE(ask.asked.first().contains(QStringLiteral("Installationsfilen %1 anger ingen server").arg(source))) << ask.asked.first().toStdString();
+    EXPECT_TRUE(log.lines.isEmpty());
+
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (!savedInstallation.isNull())
+        qputenv("PELKORLOADER_INSTALLATION", savedInstallation);
 }
 
 TEST_F(StartupChecksTest, TheDatabaseDateFailingStillLetsTheProgramGoOn)

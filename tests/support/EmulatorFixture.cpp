@@ -9,6 +9,8 @@ InstallationSettings WithDeviceRoots(InstallationSettings installation, const de
 {
     installation.SysfsRoot = emulator.SysfsRoot();
     installation.DevRoot = emulator.DevRoot();
+    installation.ProcRoot = emulator.ProcRoot();
+    installation.SystemRoot = emulator.Root();
     return installation;
 }
 
@@ -17,7 +19,9 @@ void WriteInstallationFile(const QString& path, const QString& text, const devic
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(text.toUtf8());
-        file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\n").arg(emulator.SysfsRoot(), emulator.DevRoot()).toUtf8());
+        file.write(QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\nProcRoot=%3\nSystemRoot=%4\n")
+                       .arg(emulator.SysfsRoot(), emulator.DevRoot(), emulator.ProcRoot(), emulator.Root())
+                       .toUtf8());
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -29,6 +29,7 @@ void printHelp()
     std::printf(
         "användning: pelkor-devicesim [--family pelkor|vigilnav] [--adapter maker|ftdi] [--root MAPP] [--tty NAMN]\n"
         "                        [--memory FIL] [--link on|off] [--restart-off MS] [--demo]\n"
+        "                        [--hitch none|permission|brltty|modemmanager|busy|unbound]\n"
         "                        [enhetens slag och fel, se nedan]\n"
         "\n"
         "Startar en emulerad Pelkor- eller Vigilnav-enhet på en pseudoterminal. Den syns för\n"
@@ -45,6 +46,10 @@ void printHelp()
         "  --link     on: flashkommandona tar den tid de skulle ta över en verklig länk (standard off);\n"
         "             bakom ftdi väntar varje svar dessutom adapterns latency_timer (16 ms tills\n"
         "             programmet sänker den), läst ur sys-trädet vid varje svar\n"
+        "  --hitch    vad datorn i övrigt visar om adaptern, för pelkorloader-cli doctor: none\n"
+        "             (standard), permission (användaren får inte öppna noden), brltty (brltty tar\n"
+        "             adaptern), modemmanager (ModemManager körs, flaggan saknas), busy (ett annat\n"
+        "             program har noden öppen), unbound (ingen drivrutin har tagit adaptern)\n"
         "  --demo     en Pelkor 128 Mbit med kameror och körjournal som använts ett tag: en äldre\n"
         "             databas, tre egna positioner och två veckors resor i körjournalen; med\n"
         "             --family vigilnav eller --model en Vigilnav med en äldre databas och tre egna\n"
@@ -55,6 +60,8 @@ void printHelp()
         "  [Device]\n"
         "  SysfsRoot=MAPP/sys\n"
         "  DevRoot=MAPP/dev\n"
+        "  ProcRoot=MAPP/proc\n"
+        "  SystemRoot=MAPP\n"
         "  FactoryPin=1234\n"
         "\n"
         "Peka programmet dit, till exempel:\n"
@@ -108,6 +115,8 @@ Arguments parse(QStringList args)
             parsed.linkModel = value == QStringLiteral("on");
         else if (option == QStringLiteral("--restart-off") && value.toUShort() > 0)
             parsed.restartOff = std::chrono::milliseconds(value.toUShort());
+        else if (option == QStringLiteral("--hitch") && devicesim::HitchFromName(value, parsed.options.hitch))
+            continue;
         else if (option == QStringLiteral("--root"))
             parsed.options.root = value;
         else if (option == QStringLiteral("--tty") && !value.contains(QLatin1Char('/')) && !value.isEmpty())

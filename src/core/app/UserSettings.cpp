@@ -1,9 +1,15 @@
 #include "app/UserSettings.h"
 
+#include "common/Words.h"
+#include "config/PrivateFiles.h"
 #include "config/UserFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -25,16 +31,64 @@ QString NoticeKey(const QString& name)
     key.replace(QLatin1Char('/'), QLatin1Char('|'));
     return QStringLiteral("Message/") + key;
 }
+
+// What the old file is left holding once its settings have moved.
+QByteArray MovedNote(const QString& to)
+{
+    return "; " + Words("UserSettings", QT_TRANSLATE_NOOP("UserSettings", "PelkorLoader har flyttat inställningarna härifrån till %1"))
+                      .arg(to)
+                      .toUtf8()
+        + '\n';
+}
+
+// The settings name the device: the file is the user's alone, however it was last written.
+bool KeepPrivate(const QString& path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 UserSettings::UserSettings(const QString& path)
     : FPath(path.isEmpty() ? DefaultPath() : path)
 {
+    if (!path.isEmpty())
+        return;
+    QString error;
+    PrivateFiles::MakeOwnerOnlyFolder(ProgramConfigFolder(), error);
+    MoveLegacyFile();
 }
 
 QString UserSettings::DefaultPath()
 {
+    return QDir(ProgramConfigFolder()).filePath(FileName);
+}
+
+QString UserSettings::LegacyPath()
+{
     return QDir(HomeFolder()).filePath(FileName);
+}
+
+bool UserSettings::MoveLegacyFile()
+{
+    const QString from = LegacyPath();
+    const QString to = DefaultPath();
+    const QFileInfo old(from);
+    // A link is not followed and a file of someone else's is not taken.
+    if (!old.isFile() || old.isSymLink() || old.ownerId() != ::getuid() || QFileInfo::exists(to))
+        return false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray settings = source.readAll();
+    source.close();
+    if (settings == MovedNote(to))
+        return false; // only the note of an earlier move
+    QString error;
+    if (!PrivateFiles::MakeOwnerOnlyFolder(ProgramConfigFolder(), error) || !PrivateFiles::Write(to, settings, error))
+        return false;
+    QSaveFile note(from);
+    return note.open(QIODevice::WriteOnly) && note.write(MovedNote(to)) >= 0 && note.commit();
 }
 
 int UserSettings::ClampPersonalCams(int value)
@@ -65,7 +119,7 @@ bool UserSettings::SetWindowPosition(int top, int left, int height)
     file.setValue(QStringLiteral("WindowPos/Left"), left);
     file.setValue(QStringLiteral("WindowPos/Height"), height);
     file.sync();
-    return file.status() == QSettings::NoError;
+    return file.status() == QSettings::NoError && KeepPrivate(FPath);
 }
 
 QString UserSettings::UnitId() const
@@ -129,5 +183,5 @@ bool UserSettings::Write(const QString& key, const QVariant& value)
     QSettings file(FPath, QSettings::IniFormat);
     file.setValue(key, value);
     file.sync();
-    return file.status() == QSettings::NoError;
+    return file.status() == QSettings::NoError && KeepPrivate(FPath);
 }

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <optional>
 
-// The user's own settings file (~/PelkorLoader.ini): INI sections and keys as the program has always
-// written them. Every read and write opens the file afresh, so the window, a worker and the dialogs
-// may use it from their own threads and always see what was last saved.
+// The user's own settings file ($XDG_CONFIG_HOME/pelkorloader/PelkorLoader.ini): INI sections and
+// keys as the program has always written them, readable by the user only (it names the device).
+// Every read and write opens the file afresh, so the window, a worker and the dialogs may use it
+// from their own threads and always see what was last saved.
 class UserSettings {
 public:
     static constexpr int DefaultPersonalCams = 50;
@@ -20,11 +21,18 @@ public:
     // value brought into 0..MaxPersonalCams.
     static int ClampPersonalCams(int value);
 
-    // An empty path means the default file in the user's home directory.
+    // An empty path means the default file, moved there first from where earlier versions kept it
+    // (MoveLegacyFile).
     explicit UserSettings(const QString& path = {});
 
-    // $HOME/PelkorLoader.ini, or the account's home directory when HOME is not set.
+    // $XDG_CONFIG_HOME/pelkorloader/PelkorLoader.ini.
     static QString DefaultPath();
+    // ~/PelkorLoader.ini, where earlier versions kept the file.
+    static QString LegacyPath();
+    // Once: the settings of LegacyPath() go to DefaultPath() (when nothing is there yet), and the
+    // old file is left holding one comment line that says where they went. False when there was
+    // nothing to move or it could not be moved (the old file then stays as it was).
+    static bool MoveLegacyFile();
 
     const QString& Path() const { return FPath; }
 

@@ -1,5 +1,6 @@
 #include "config/InstallationSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,22 +49,43 @@ constexpr int MaxDeadlineSeconds = 24 * 60 * 60;
 
 } // namespace
 
+QString InstallationSettings::UserPlace()
+{
+    QString configHome = envPath("XDG_CONFIG_HOME");
+    if (configHome.isEmpty())
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/pelkorloader/installation.ini");
+}
+
+QStringList InstallationSettings::Places()
+{
+    const QString fromEnv = envPath("PELKORLOADER_INSTALLATION");
+    if (!fromEnv.isEmpty())
+        return {fromEnv};
+    return {UserPlace(), QStringLiteral("/etc/pelkorloader/installation.ini")};
+}
+
+QString InstallationSettings::ExampleFile()
+{
+    const QString name = QStringLiteral("doc/pelkorloader/installation.ini.example");
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/") + name);
+    if (QCoreApplication::instance() != nullptr && QFileInfo::exists(besideProgram))
+        return QDir::cleanPath(besideProgram);
+    return QStringLiteral("/usr/share/") + name;
+}
+
 QString InstallationSettings::Locate(const QString& explicitPath)
 {
     if (!explicitPath.isEmpty())
         return explicitPath;
-    const QString fromEnv = envPath("PELKORLOADER_INSTALLATION");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    QString configHome = envPath("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    const QString user = configHome + QStringLiteral("/pelkorloader/installation.ini");
-    if (QFileInfo::exists(user))
-        return user;
-    const QString system = QStringLiteral("/etc/pelkorloader/installation.ini");
-    if (QFileInfo::exists(system))
-        return system;
+    const QStringList places = Places();
+    // $PELKORLOADER_INSTALLATION names the file whether or not it is there.
+    if (!envPath("PELKORLOADER_INSTALLATION").isEmpty())
+        return places.first();
+    for (const QString& place : places) {
+        if (QFileInfo::exists(place))
+            return place;
+    }
     return {};
 }
 
@@ -118,6 +140,8 @@ InstallationSettings InstallationSettings::FromFile(const QString& path)
     s.FactoryPin = text("Device/FactoryPin", s.FactoryPin);
     s.SysfsRoot = text("Device/SysfsRoot", s.SysfsRoot);
     s.DevRoot = text("Device/DevRoot", s.DevRoot);
+    s.ProcRoot = text("Device/ProcRoot", s.ProcRoot);
+    s.SystemRoot = text("Device/SystemRoot", s.SystemRoot);
     s.KmlIconUrl = text("Kml/IconUrl", s.KmlIconUrl);
     return s;
 }
@@ -139,5 +163,9 @@ bool InstallationSettings::SecretsReadableByOthers() const
     const bool holdsSecret = !RestPassword.isEmpty() || !PelkorPassword.isEmpty() || !QuibbelPassword.isEmpty()
         || !FactoryPin.isEmpty();
     const QFileInfo info(SourceFile);
-    return holdsSecret && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    if (!holdsSecret || (info.permissions() & QFileDevice::ReadOther))
+        return holdsSecret;
+    // A system-wide file that root shares with a group (the README suggests "pelkorloader") is
+    // meant to be read by its members; a user's own file readable by a group is not.
+    return (info.permissions() & QFileDevice::ReadGroup) && info.ownerId() != 0;
 }

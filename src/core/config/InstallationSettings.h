@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,10 @@ struct InstallationSettings {
     QString FactoryPin;
     QString SysfsRoot = QStringLiteral("/sys");
     QString DevRoot = QStringLiteral("/dev");
+    // Where the connection checks read the process table, and the root under which they find
+    // udev's rules and database (run/udev/data).
+    QString ProcRoot = QStringLiteral("/proc");
+    QString SystemRoot = QStringLiteral("/");
     // [Kml]
     QString KmlIconUrl;
 
@@ -45,6 +50,14 @@ struct InstallationSettings {
     // $XDG_CONFIG_HOME/pelkorloader/installation.ini (~/.config when unset), else
     // /etc/pelkorloader/installation.ini. An explicit path that does not exist is an error.
     static QString Locate(const QString& explicitPath);
+    // The files Locate looks at without an explicit path, in its order ($PELKORLOADER_INSTALLATION
+    // only when set).
+    static QStringList Places();
+    // The user's own place: $XDG_CONFIG_HOME/pelkorloader/installation.ini.
+    static QString UserPlace();
+    // The example installation file shipped with the program (beside an installed program's
+    // documentation, else the system's).
+    static QString ExampleFile();
     // Reads the file at Locate(explicitPath); missing keys keep their defaults. Throws
     // InstallationError when an explicitly named file cannot be read.
     static InstallationSettings Load(const QString& explicitPath = {});
@@ -53,7 +66,8 @@ struct InstallationSettings {
 
     // A clear error naming the file and the key when a setting a flow needs is empty.
     void Require(const QString& section, const QString& key, const QString& value) const;
-    // True when the file holds a secret and others than the owner may read it.
+    // True when the file holds a secret and others than the owner may read it; a file owned by
+    // root may be readable by its group, the users it is shared with.
     bool SecretsReadableByOthers() const;
 };
 

@@ -15,6 +15,14 @@ QString HomeFolder()
     return home;
 }
 
+QString ProgramConfigFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir(HomeFolder()).filePath(QStringLiteral(".config"));
+    return QDir(base).filePath(QStringLiteral("pelkorloader"));
+}
+
 QString ProgramDataFolder()
 {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");

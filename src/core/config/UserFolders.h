@@ -6,6 +6,9 @@
 
 // $HOME, or the account's home folder when HOME is unset.
 QString HomeFolder();
+// $XDG_CONFIG_HOME/pelkorloader (~/.config/pelkorloader when unset or not absolute): the user's
+// settings file.
+QString ProgramConfigFolder();
 // $XDG_DATA_HOME/pelkorloader (~/.local/share/pelkorloader when unset or not absolute): copies of
 // the owner's positions and device memory.
 QString ProgramDataFolder();

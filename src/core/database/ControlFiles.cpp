@@ -3,6 +3,7 @@
 #include "device/VigilnavPelkor.h"
 #include "net/HttpClient.h"
 #include "common/Windows1252.h"
+#include "common/Words.h"
 
 #include <QRegularExpression>
 
@@ -18,16 +19,23 @@ QStringList TextLines(const QByteArray& bytes)
     return lines;
 }
 
-bool FetchControlFile(THttpClient* http, const QString& address, QStringList& lines)
+// Fetches a control file; false, with why in failure, when it cannot be had or holds nothing.
+bool FetchControlFile(THttpClient* http, const QString& webServer, const QString& name, QStringList& lines,
+                      QString& failure)
 {
+    failure.clear();
     if (http == nullptr)
         return false;
     try {
-        lines = TextLines(http->Get(address));
-    } catch (const std::exception&) {
+        lines = TextLines(http->Get(webServer + name));
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
         return false;
     }
-    return TVigilPelkor::CleanStringList(lines);
+    if (TVigilPelkor::CleanStringList(lines))
+        return true;
+    failure = Words("ControlFiles", QT_TRANSLATE_NOOP("ControlFiles", "Servern skickade en tom fil: %1")).arg(name);
+    return false;
 }
 
 int HexDigit(QChar c)
@@ -61,7 +69,7 @@ bool TVigilPelkor::LoadPelkorTxt()
     if (PelkorTxt_Loaded)
         return true;
     QStringList lines;
-    if (!FetchControlFile(Http, WebServer + QStringLiteral("pelkor.txt"), lines))
+    if (!FetchControlFile(Http, WebServer, QStringLiteral("pelkor.txt"), lines, ControlFileFailure))
         return false;
     pelkortxt = lines;
     PelkorTxt_Loaded = true;
@@ -101,7 +109,7 @@ bool TVigilPelkor::LoadLoggerIni()
     if (LoggerIni_Loaded)
         return true;
     QStringList lines;
-    if (!FetchControlFile(Http, WebServer + QStringLiteral("logger.txt"), lines))
+    if (!FetchControlFile(Http, WebServer, QStringLiteral("logger.txt"), lines, ControlFileFailure))
         return false;
     LoggerIni = lines;
     LoggerIni_Loaded = true;

@@ -343,12 +343,18 @@ public:
     class THttpClient* Http = nullptr;
     class TFtpClient* ftp = nullptr;
     class TRestConnection* Rest = nullptr;
+    // Keeps the computer awake while an operation writes to the device (app/KeepAwake.h); set by
+    // the front end, absent in tests that do not ask for it.
+    std::shared_ptr<class KeepAwake> Awake;
     // The control files, each fetched at most once per device object (a failed fetch is retried
     // at the next call) and kept as cleaned line lists.
     bool PelkorTxt_Loaded = false;
     QStringList pelkortxt;
     bool LoggerIni_Loaded = false;
     QStringList LoggerIni;
+    // Why the last fetch of a control file failed (the transfer's own words); empty after one
+    // that succeeded.
+    QString ControlFileFailure;
 
     bool LoadPelkorTxt();
     // Trims every line and drops empty and comment (";") lines; false, with the list emptied,

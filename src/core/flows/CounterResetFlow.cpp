@@ -87,5 +87,5 @@ bool ResetCountersOrChangePin(TVigilPelkor& ab, ReportSink& log, Interaction& as
 {
     log.LogClear();
     const DeviceFamilies pelkorOnly{true, false, false, true};
-    return WithAttachedDevice(ab, log, pelkorOnly, [&] { return WithPelkor(ab, log, ask); });
+    return WithDeviceWritten(ab, log, pelkorOnly, [&] { return WithPelkor(ab, log, ask); });
 }

@@ -1,5 +1,7 @@
 #include "flows/DatabaseUpdateFlow.h"
 
+#include "flows/Declined.h"
+
 #include "common/DeviceSerial.h"
 #include "common/Translated.h"
 #include "seams/Interaction.h"
@@ -53,7 +55,7 @@ bool DatabaseUpdateFlow::Run()
     Sink.LogClear();
     BackupPath.clear();
     PositionsFrom.clear();
-    return WithAttachedDevice(ab, Sink, DeviceFamilies{}, [this] {
+    return WithDeviceWritten(ab, Sink, DeviceFamilies{}, [this] {
         if (!UpdateDatabase(false) || !NotInterrupted(ab, QStringLiteral("Den nya databasen är installerad")))
             return false;
         Sink.Log(QStringLiteral("Uppdatering slutförd"));
@@ -176,7 +178,7 @@ bool DatabaseUpdateFlow::AskOnceADay()
                                     "tidigare databas, vill du fortsätta?"),
                      MessageKind::Warning, false))
         return true;
-    Sink.Log(Cancelled);
+    Sink.Log(DeclinedLine(Ask, Cancelled));
     return false;
 }
 
@@ -200,7 +202,7 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
             Sink.Log(DamagedDatabaseLine(ab));
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
                           MessageKind::Warning, false)) {
-            Sink.Log(QStringLiteral("Operationen avbruten"));
+            Sink.Log(DeclinedLine(Ask, QStringLiteral("Operationen avbruten")));
             return false;
         }
         const bool copied = ab.VigilnavMemoryTypeUnknown ? RenewVigilnavHeader(serial) : SaveMemoryCopy(serial);

@@ -1,6 +1,8 @@
 #include "flows/DeviceFrame.h"
 
+#include "app/KeepAwake.h"
 #include "device/VigilnavPelkor.h"
+#include "flows/DoctorWords.h"
 #include "seams/ReportSink.h"
 
 namespace {
@@ -30,7 +32,10 @@ bool WithAttachedDevice(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies&
     if (!ab.Connect(families.Pelkor, families.Vigilnav, families.OldVigilnav, families.IgnoreOldErrors)) {
         if (ab.Cancelled)
             return EndInterrupted(ab, log);
-        log.Log(QStringLiteral("Kan ej hitta enheten..."));
+        // An adapter that is there but cannot be used says why; the line stays for everything else.
+        const QStringList reasons = ReasonsNoDeviceWasFound(ab.Installation);
+        for (const QString& line : reasons.isEmpty() ? QStringList{QStringLiteral("Kan ej hitta enheten...")} : reasons)
+            log.Log(line);
         return false;
     }
     bool done = false;
@@ -39,6 +44,13 @@ bool WithAttachedDevice(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies&
         done = work();
     }
     return done || !ab.Cancelled ? done : EndInterrupted(ab, log);
+}
+
+bool WithDeviceWritten(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies& families,
+                       const std::function<bool()>& work)
+{
+    const KeepAwake::Hold awake = ab.Awake ? ab.Awake->WhileWriting() : KeepAwake::Hold{};
+    return WithAttachedDevice(ab, log, families, work);
 }
 
 bool EndInterrupted(TVigilPelkor& ab, ReportSink& log)

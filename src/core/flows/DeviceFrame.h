@@ -24,6 +24,11 @@ struct DeviceFamilies {
 bool WithAttachedDevice(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies& families,
                         const std::function<bool()>& work);
 
+// WithAttachedDevice for an operation that writes to the device: the computer is kept from
+// sleeping or shutting down until it has ended (when the device object has a KeepAwake).
+bool WithDeviceWritten(TVigilPelkor& ab, ReportSink& log, const DeviceFamilies& families,
+                       const std::function<bool()>& work);
+
 // The end of a run that was cancelled: "Operationen avbruten av användaren", then what the run
 // carried out or put back on the device and the files that hold the owner's data (the device's
 // Notes). Always false, the run's result.

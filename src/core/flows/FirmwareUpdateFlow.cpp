@@ -25,7 +25,7 @@ bool FirmwareUpdateFlow::Button_Firmware()
 {
     // The restart does not look for the old kind of Vigilnav either: it cannot take new firmware.
     const DeviceFamilies families{true, true, false, true};
-    return WithAttachedDevice(ab, Sink, families, [this] { return Update(); });
+    return WithDeviceWritten(ab, Sink, families, [this] { return Update(); });
 }
 
 bool FirmwareUpdateFlow::Update()

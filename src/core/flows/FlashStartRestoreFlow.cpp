@@ -85,7 +85,7 @@ bool RestoreFlashStart(TVigilPelkor& ab, ReportSink& log, const QByteArray& file
         log.Log(Failed);
         return false;
     }
-    return WithAttachedDevice(ab, log, DeviceFamilies{}, [&] {
+    return WithDeviceWritten(ab, log, DeviceFamilies{}, [&] {
         const uint64_t serial = ab.GetSerial();
         if (serial != backup.Serial) {
             log.Log(QStringLiteral("Filen hör till en annan enhet (ID: %1), den anslutna enheten har ID: %2")

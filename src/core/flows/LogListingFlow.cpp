@@ -2,6 +2,8 @@
 
 #include "common/DeviceSerial.h"
 #include "common/Translated.h"
+#include "flows/Declined.h"
+
 #include "device/VigilnavPelkor.h"
 #include "drivelog/DriveLogArchive.h"
 #include "flows/DeviceFrame.h"
@@ -166,7 +168,7 @@ void LogListingFlow::NamePlaces(DriveLogArchive* archive)
 bool DeleteDriveLog(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
 {
     log.LogClear();
-    return WithAttachedDevice(ab, log, LogDevices, [&] {
+    return WithDeviceWritten(ab, log, LogDevices, [&] {
         if (!ab.IsLogger) {
             log.Log(QStringLiteral("Enhet utan körjournal"));
             return false;
@@ -178,7 +180,7 @@ bool DeleteDriveLog(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
             + Translated("LogListingFlow", QT_TRANSLATE_NOOP("LogListingFlow",
                                                              "Resorna som sparats i arkivet på den här datorn raderas inte."));
         if (!ask.AskYesNo(question, MessageKind::Warning, false)) {
-            log.Log(QStringLiteral("Operationen avbruten"));
+            log.Log(DeclinedLine(ask, QStringLiteral("Operationen avbruten")));
             return false;
         }
         if (ab.StopRequested())

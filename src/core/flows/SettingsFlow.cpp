@@ -43,7 +43,7 @@ bool SettingsFlow::Run()
 {
     log.LogClear();
     bool attached = false;
-    const bool saved = WithAttachedDevice(ab, log, DeviceFamilies{}, [&] {
+    const bool saved = WithDeviceWritten(ab, log, DeviceFamilies{}, [&] {
         attached = true;
         return Attached(true);
     });

@@ -9,6 +9,8 @@
 #include "seams/Interaction.h"
 #include "seams/ReportSink.h"
 #include "common/LocaleFormat.h"
+#include "common/Words.h"
+#include "config/InstallationSettings.h"
 
 #include <QUrl>
 
@@ -73,6 +75,8 @@ StartupChecks::StartupChecks(TVigilPelkor& ab, ReportSink& log, Interaction& ask
 
 StartupOutcome StartupChecks::Run()
 {
+    if (Device.WebServer.trimmed().isEmpty())
+        return NoServerNamed();
     if (!Device.LoadPelkorTxt())
         return ServerFailed();
     const std::optional<ProgramVersionCheck> version = CheckProgramVersion(Device, ProgramMajor, ProgramMinor);
@@ -108,8 +112,30 @@ StartupOutcome StartupChecks::ServerFailed()
 {
     if (Device.Cancelled)
         return EndCancelled();
-    Ask.ShowMessage(ServerMessage, MessageKind::Error);
+    const QString reason = Device.ControlFileFailure;
+    Ask.ShowMessage(reason.isEmpty() ? ServerMessage : ServerMessage + QLatin1Char('\n') + reason, MessageKind::Error);
     return StartupOutcome::ServerUnreachable;
+}
+
+StartupOutcome StartupChecks::NoServerNamed()
+{
+    const QString source = Device.Installation.SourceFile;
+    const QString example = InstallationSettings::ExampleFile();
+    const QString message = source.isEmpty()
+        ? Words("StartupChecks",
+                QT_TRANSLATE_NOOP("StartupChecks",
+                                  "Programmet hittar ingen installationsfil med leverantörens server. Det letade efter "
+                                  "%1. Kopiera exemplet %2 till %3, fyll i det som leverantören gav dig och gör den "
+                                  "läsbar bara för dig (chmod 600)."))
+              .arg(InstallationSettings::Places().join(Words("StartupChecks", QT_TRANSLATE_NOOP("StartupChecks", " och "))),
+                   example, InstallationSettings::UserPlace())
+        : Words("StartupChecks",
+                QT_TRANSLATE_NOOP("StartupChecks",
+                                  "Installationsfilen %1 anger ingen server ([Server] WebServer). Fyll i det som "
+                                  "leverantören gav dig; exemplet %2 visar hur."))
+              .arg(source, example);
+    Ask.ShowMessage(message, MessageKind::Error);
+    return StartupOutcome::NoInstallation;
 }
 
 StartupOutcome StartupChecks::EndCancelled()

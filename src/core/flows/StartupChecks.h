@@ -31,6 +31,7 @@ std::optional<ProgramVersionCheck> CheckProgramVersion(const TVigilPelkor& ab, i
 
 enum class StartupOutcome {
     Ready,             // every check passed: the device watcher may start
+    NoInstallation,    // no installation file names the vendor's server (the message has been shown)
     ServerUnreachable, // a control file could not be fetched (the message has been shown)
     NoVersionKeys,     // the control file names no minimum or current version
     UpdateRequired,    // this version is below the minimum
@@ -57,9 +58,11 @@ public:
     const StartupFindings& Findings() const { return Found; }
 
 private:
-    // A control file that could not be fetched: the server's message, unless the checks were
-    // cancelled, which is why the request failed.
+    // A control file that could not be fetched: the server's message with the transfer's reason on
+    // the next line, unless the checks were cancelled, which is why the request failed.
     StartupOutcome ServerFailed();
+    // No server to ask: which file was looked for and the example to copy, never the network.
+    StartupOutcome NoServerNamed();
     StartupOutcome EndCancelled();
     StartupOutcome OfferNewVersion(const ProgramVersionCheck& version);
     void ShowNotices();

@@ -1,5 +1,7 @@
 #include "net/CurlTransfer.h"
 
+#include "common/Words.h"
+
 #include "net/NetErrors.h"
 
 #include <QUrl>
@@ -186,6 +188,17 @@ void CurlTransfer::ThrowFailure(CURLcode code, const QString& url) const
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
         throw ECertificateError(QStringLiteral("Serverns certifikat kunde inte verifieras: %1 (%2)").arg(where, detail));
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS:
+        // Redirects are followed to https addresses only, and only a few times.
+        throw ENetError(Words("Net", QT_TRANSLATE_NOOP("Net", "Servern skickade vidare till en adress som programmet "
+                                                              "inte följer (bara https, högst fem gånger): %1 (%2)"))
+                            .arg(where, detail));
+    case CURLE_SSL_CONNECT_ERROR:
+        throw ENetError(Words("Net", QT_TRANSLATE_NOOP("Net", "Den säkra anslutningen kunde inte upprättas; servern kan "
+                                                              "kräva en äldre TLS-version än 1.2, som programmet inte "
+                                                              "godtar: %1 (%2)"))
+                            .arg(where, detail));
     case CURLE_LOGIN_DENIED:
         throw ENetError(QStringLiteral("Servern nekade inloggningen: %1").arg(where));
     case CURLE_PARTIAL_FILE:

@@ -83,6 +83,9 @@ public:
     // A question with Yes and No; defaultYes is the answer preselected in a window and the one
     // taken when nobody can be asked.
     virtual bool AskYesNo(const QString& question, MessageKind kind, bool defaultYes) = 0;
+    // True when the last AskYesNo got its default answer because nobody could be asked (no
+    // terminal and no --yes): a flow then says so, not that the user cancelled.
+    virtual bool LastAnswerWasDefault() const { return false; }
 
     // A message with only an OK button.
     virtual void ShowMessage(const QString& message, MessageKind kind) = 0;

@@ -13,8 +13,9 @@ constexpr uint16_t MakerProduct = 0xFF16;
 constexpr uint16_t FtdiVendor = 0x0403;
 constexpr uint16_t FtdiProduct = 0x6001;
 
-// A sysfs id file holds four hexadecimal digits and a line end; anything else counts as 0.
-uint16_t readHexId(const QString& path)
+} // namespace
+
+uint16_t ReadUsbId(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -24,23 +25,27 @@ uint16_t readHexId(const QString& path)
     return ok && value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;
 }
 
-// Walks from the resolved tty directory towards the root; the first directory that carries an
-// idVendor or idProduct file is the USB device.
-void findUsbIds(const QString& resolved, const QString& root, SerialPortEntry& entry)
+QString UsbDeviceFolder(const QString& resolved, const QString& root)
 {
     QDir dir(resolved);
     while (true) {
-        const QString vendorPath = dir.filePath(QStringLiteral("idVendor"));
-        const QString productPath = dir.filePath(QStringLiteral("idProduct"));
-        if (QFileInfo::exists(vendorPath) || QFileInfo::exists(productPath)) {
-            entry.Vendor = readHexId(vendorPath);
-            entry.Product = readHexId(productPath);
-            return;
-        }
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("idVendor"))) || QFileInfo::exists(dir.filePath(QStringLiteral("idProduct"))))
+            return dir.absolutePath();
         const QString path = dir.absolutePath();
         if (path == root || path == QStringLiteral("/") || !dir.cdUp())
-            return;
+            return {};
     }
+}
+
+namespace {
+
+void findUsbIds(const QString& resolved, const QString& root, SerialPortEntry& entry)
+{
+    const QString device = UsbDeviceFolder(resolved, root);
+    if (device.isEmpty())
+        return;
+    entry.Vendor = ReadUsbId(device + QStringLiteral("/idVendor"));
+    entry.Product = ReadUsbId(device + QStringLiteral("/idProduct"));
 }
 
 } // namespace

@@ -26,6 +26,12 @@ struct SerialPortEntry {
     AdapterKind Kind() const { return AdapterKindOf(Vendor, Product); }
 };
 
+// A sysfs id file holds four hexadecimal digits and a line end; anything else counts as 0.
+uint16_t ReadUsbId(const QString& path);
+// The nearest folder from resolved up to root (a canonical path) that carries an idVendor or
+// idProduct file: the USB device; empty when there is none.
+QString UsbDeviceFolder(const QString& resolved, const QString& root);
+
 // Every <sysfsRoot>/class/tty/<name>, ordered by name. Each entry is resolved and its ancestors
 // (up to sysfsRoot) are searched for idVendor/idProduct, nearest first.
 std::vector<SerialPortEntry> ListSerialPorts(const QString& sysfsRoot, const QString& devRoot);

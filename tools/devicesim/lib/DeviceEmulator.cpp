@@ -78,13 +78,14 @@ DeviceEmulator::~DeviceEmulator()
     if (plugPuller.joinable())
         plugPuller.join();
     stop();
+    RemoveHostLayout(root);
     ::close(wake);
 }
 
 QString DeviceEmulator::InstallationIni() const
 {
-    return QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\nFactoryPin=%3\n")
-        .arg(SysfsRoot(), DevRoot())
+    return QStringLiteral("[Device]\nSysfsRoot=%1\nDevRoot=%2\nProcRoot=%3\nSystemRoot=%4\nFactoryPin=%5\n")
+        .arg(SysfsRoot(), DevRoot(), ProcRoot(), root)
         .arg(FactoryPin, 4, 10, QLatin1Char('0'));
 }
 
@@ -104,7 +105,7 @@ QString DeviceEmulator::WriteInstallationFile() const
 void DeviceEmulator::start()
 {
     pty = std::make_unique<PseudoTerminal>();
-    if (!layout->Create(pty->SlavePath())) {
+    if (!layout->Create(pty->SlavePath()) || !CreateHostLayout(root, *layout, options.hitch)) {
         pty.reset();
         layout->Remove();
         throw std::runtime_error("devicesim: cannot build the device tree under " + root.toStdString());

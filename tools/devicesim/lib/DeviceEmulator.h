@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "DeviceState.h"
 #include "Faults.h"
+#include "HostLayout.h"
 #include "FrameParser.h"
 #include "PowerCycle.h"
 #include "PseudoTerminal.h"
@@ -33,6 +34,8 @@ struct EmulatorOptions {
     QString ttyName{};
     // How often a Pelkor outside command mode sends one line of its normal output.
     std::chrono::milliseconds normalLineInterval{100};
+    // What the machine shows beside the adapter, for the connection checks.
+    Hitch hitch = Hitch::None;
 };
 
 // An emulated Pelkor or Vigilnav device: the master side of a pseudo-terminal served from its
@@ -49,6 +52,8 @@ public:
     QString Root() const { return root; }
     QString SysfsRoot() const { return layout->SysfsRoot(); }
     QString DevRoot() const { return layout->DevRoot(); }
+    // The process table and the root of udev's rules and database the connection checks read.
+    QString ProcRoot() const { return root + QStringLiteral("/proc"); }
     QString NodePath() const { return layout->Node(); }
     QString TtyName() const { return ttyName; }
     // The FTDI adapter's latency_timer attribute (writable; "16" when plugged in).

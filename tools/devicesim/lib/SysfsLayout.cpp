@@ -44,15 +44,41 @@ QString SysfsLayout::usbDevice() const
     return root + PciBus + QStringLiteral("/1-") + ttyName;
 }
 
+QString SysfsLayout::interfaceFolder() const
+{
+    return usbDevice() + QStringLiteral("/1-") + ttyName + QStringLiteral(":1.0");
+}
+
+// An FTDI adapter's tty sits under its usb-serial port, which carries the latency timer.
+QString SysfsLayout::ttyFolder() const
+{
+    return kind == AdapterKind::Ftdi ? interfaceFolder() + QLatin1Char('/') + ttyName + QStringLiteral("/tty/") + ttyName
+                                     : interfaceFolder() + QStringLiteral("/tty/") + ttyName;
+}
+
+QString SysfsLayout::DeviceNumber() const
+{
+    return kind == AdapterKind::Ftdi ? QStringLiteral("188:0") : QStringLiteral("166:0");
+}
+
+void SysfsLayout::Unbind() const
+{
+    QFile::remove(interfaceFolder() + QStringLiteral("/driver"));
+    QDir(ttyFolder()).removeRecursively();
+    QFile::remove(SysfsRoot() + QStringLiteral("/class/tty/") + ttyName);
+    QFile::remove(Node());
+}
+
 bool SysfsLayout::Create(const QString& target)
 {
     const QString device = usbDevice();
-    const QString interface = device + QStringLiteral("/1-") + ttyName + QStringLiteral(":1.0");
-    // An FTDI adapter's tty sits under its usb-serial port, which carries the latency timer;
-    // the tty's "device" link leads there.
+    const QString interface = interfaceFolder();
+    // The tty's "device" link leads to the FTDI port folder.
     const QString ftdiPort = interface + QLatin1Char('/') + ttyName;
-    const QString ttyDir = kind == AdapterKind::Ftdi ? ftdiPort + QStringLiteral("/tty/") + ttyName
-                                                     : interface + QStringLiteral("/tty/") + ttyName;
+    const QString ttyDir = ttyFolder();
+    const QString driver = SysfsRoot() + QStringLiteral("/bus/usb/drivers/")
+        + (kind == AdapterKind::Ftdi ? QStringLiteral("ftdi_sio") : QStringLiteral("cdc_acm"));
+    const QString busLink = SysfsRoot() + QStringLiteral("/bus/usb/devices/1-") + ttyName;
     const bool maker = kind == AdapterKind::Maker;
     const QString serialDir = root + QStringLiteral("/sys/devices/platform/serial8250/tty/ttyS0");
     const QString classDir = SysfsRoot() + QStringLiteral("/class/tty");
@@ -62,7 +88,9 @@ bool SysfsLayout::Create(const QString& target)
     ok = ok && writeText(device + QStringLiteral("/idProduct"), maker ? "ff16\n" : "6001\n");
     ok = ok && writeText(device + QStringLiteral("/manufacturer"), maker ? "Pelkor\n" : "FTDI\n");
     ok = ok && writeText(device + QStringLiteral("/product"), maker ? "Pelkor USB\n" : "FT232R USB UART\n");
-    ok = ok && writeText(ttyDir + QStringLiteral("/dev"), "188:0\n");
+    ok = ok && writeText(ttyDir + QStringLiteral("/dev"), DeviceNumber().toLatin1() + '\n');
+    ok = ok && QDir().mkpath(driver) && QDir().mkpath(QFileInfo(busLink).absolutePath());
+    ok = ok && relativeLink(driver, interface + QStringLiteral("/driver")) && relativeLink(device, busLink);
     if (kind == AdapterKind::Ftdi) {
         ok = ok && writeText(ftdiPort + QStringLiteral("/latency_timer"), QByteArray::number(DefaultLatencyTimerMs) + '\n');
         ok = ok && relativeLink(ftdiPort, ttyDir + QStringLiteral("/device"));
@@ -78,6 +106,7 @@ void SysfsLayout::Remove()
 {
     QFile::remove(Node());
     QFile::remove(SysfsRoot() + QStringLiteral("/class/tty/") + ttyName);
+    QFile::remove(SysfsRoot() + QStringLiteral("/bus/usb/devices/1-") + ttyName);
     QDir(usbDevice()).removeRecursively();
 }
 

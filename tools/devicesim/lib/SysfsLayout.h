@@ -12,6 +12,8 @@ namespace devicesim {
 //   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/<tty>/tty/<tty>     (FTDI)
 //   <root>/sys/devices/.../usb1/1-<tty>/1-<tty>:1.0/<tty>/latency_timer (FTDI, "16", writable)
 //   the FTDI tty's "device" link -> its usb-serial port folder above
+//   <root>/sys/bus/usb/devices/1-<tty> -> the USB device above
+//   the interface's "driver" link -> <root>/sys/bus/usb/drivers/<cdc_acm or ftdi_sio>
 //   <root>/sys/class/tty/<tty> -> the tty directory above
 //   <root>/dev/<tty> -> the pseudo-terminal slave
 // plus a non-USB ttyS0 beside it, as every machine has.
@@ -29,6 +31,11 @@ public:
     bool Create(const QString& target);
     // Unplugs: removes the adapter's device tree, class link and node.
     void Remove();
+    // Leaves the USB device with no driver: the interface's driver link, the tty, its class link
+    // and the node go.
+    void Unbind() const;
+    // The tty's major and minor number, as its "dev" file and udev's record name it.
+    QString DeviceNumber() const;
 
 private:
     QString root;
@@ -36,6 +43,8 @@ private:
     AdapterKind kind;
 
     QString usbDevice() const;
+    QString interfaceFolder() const;
+    QString ttyFolder() const;
 };
 
 } // namespace devicesim
