@@ -1,5 +1,7 @@
 #include "cameras/PositionReaders.h"
 
+#include "cameras/PositionImportText.h"
+
 #include "common/Translated.h"
 #include "common/Windows1252.h"
 
@@ -8,11 +10,6 @@
 #include <array>
 
 namespace {
-
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
 
 enum Column { Lat, Lon, Speed, Direction, Name, Columns };
 
@@ -100,7 +97,7 @@ ImportedPoints ReadCsv(const QByteArray& bytes)
     while (headerLine < lines.size() && lines[headerLine].trimmed().isEmpty())
         ++headerLine;
     if (headerLine == lines.size()) {
-        read.error = Say(QT_TRANSLATE_NOOP("PositionImport", "filen är tom"));
+        read.error = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "filen är tom"));
         return read;
     }
     const QChar separator = SeparatorOf(lines[headerLine]);
@@ -112,9 +109,9 @@ ImportedPoints ReadCsv(const QByteArray& bytes)
             if (at[column] < 0 && HeaderNames()[column].contains(header[i].trimmed().toLower()))
                 at[column] = i;
     if (at[Lat] < 0 || at[Lon] < 0) {
-        read.error = Say(QT_TRANSLATE_NOOP("PositionImport", "rubrikraden saknar en kolumn för %1"))
-                         .arg(at[Lat] < 0 ? Say(QT_TRANSLATE_NOOP("PositionImport", "latitud"))
-                                          : Say(QT_TRANSLATE_NOOP("PositionImport", "longitud")));
+        read.error = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "rubrikraden saknar en kolumn för %1"))
+                         .arg(at[Lat] < 0 ? PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "latitud"))
+                                          : PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "longitud")));
         return read;
     }
     for (qsizetype n = headerLine + 1; n < lines.size(); ++n) {
@@ -132,11 +129,11 @@ ImportedPoints ReadCsv(const QByteArray& bytes)
         std::optional<uint8_t> direction = field(Direction).isEmpty() ? std::optional<uint8_t>(0) : PointValues::Direction(field(Direction));
         QString reason;
         if (!lat || !lon)
-            reason = Say(QT_TRANSLATE_NOOP("PositionImport", "raden saknar läsbar latitud eller longitud"));
+            reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "raden saknar läsbar latitud eller longitud"));
         else if (!speed)
-            reason = Say(QT_TRANSLATE_NOOP("PositionImport", "hastigheten \"%1\" går inte att läsa")).arg(field(Speed));
+            reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "hastigheten \"%1\" går inte att läsa")).arg(field(Speed));
         else if (!direction)
-            reason = Say(QT_TRANSLATE_NOOP("PositionImport", "riktningen \"%1\" går inte att läsa")).arg(field(Direction));
+            reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "riktningen \"%1\" går inte att läsa")).arg(field(Direction));
         if (!reason.isEmpty()) {
             read.skipped.push_back({point.number, point.name, reason});
             continue;

@@ -1,5 +1,7 @@
 #include "cameras/PositionReaders.h"
 
+#include "cameras/PositionImportText.h"
+
 #include "common/Translated.h"
 
 #include <QJsonArray>
@@ -7,11 +9,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
 
 // A property as text, whether the file wrote it as a string or a number.
 std::optional<QString> Property(const QJsonObject& properties, std::initializer_list<const char*> keys)
@@ -32,12 +29,12 @@ void AddFeature(const QJsonObject& geometry, const QJsonObject& properties, int 
     point.number = number;
     point.name = Property(properties, {"name", "namn", "title", "description"}).value_or(QString()).trimmed();
     if (geometry.value(QStringLiteral("type")).toString() != QStringLiteral("Point")) {
-        read.skipped.push_back({number, point.name, Say(QT_TRANSLATE_NOOP("PositionImport", "objektet är ingen punkt"))});
+        read.skipped.push_back({number, point.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "objektet är ingen punkt"))});
         return;
     }
     const QJsonArray coordinates = geometry.value(QStringLiteral("coordinates")).toArray();
     if (coordinates.size() < 2 || !coordinates[0].isDouble() || !coordinates[1].isDouble()) {
-        read.skipped.push_back({number, point.name, Say(QT_TRANSLATE_NOOP("PositionImport", "punktens koordinater går inte att läsa"))});
+        read.skipped.push_back({number, point.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "punktens koordinater går inte att läsa"))});
         return;
     }
     point.lon = coordinates[0].toDouble();
@@ -57,7 +54,7 @@ ImportedPoints ReadGeoJson(const QByteArray& bytes)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (!document.isObject()) {
-        read.error = Say(QT_TRANSLATE_NOOP("PositionImport", "filen är inte läsbar GeoJSON: %1")).arg(parseError.errorString());
+        read.error = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "filen är inte läsbar GeoJSON: %1")).arg(parseError.errorString());
         return read;
     }
     const QJsonObject root = document.object();
@@ -74,7 +71,7 @@ ImportedPoints ReadGeoJson(const QByteArray& bytes)
     } else if (type == QStringLiteral("Point")) {
         AddFeature(root, {}, 1, read);
     } else {
-        read.error = Say(QT_TRANSLATE_NOOP("PositionImport", "filen är ingen GeoJSON med punkter"));
+        read.error = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "filen är ingen GeoJSON med punkter"));
     }
     return read;
 }

@@ -1,4 +1,5 @@
 #include "cameras/PositionReaders.h"
+#include "cameras/PositionImportText.h"
 #include "cameras/PositionWriters.h"
 #include "cameras/XmlPoints.h"
 
@@ -7,11 +8,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
 
 // The direction or speed the program's own extension, or GPX 1.0's <course>, gives.
 void ReadExtensions(QXmlStreamReader& xml, std::optional<int>& speed, std::optional<uint8_t>& direction)
@@ -54,7 +50,7 @@ void ReadWaypoint(QXmlStreamReader& xml, ImportedPoints& read, int number)
             xml.skipCurrentElement();
     }
     if (!lat || !lon) {
-        read.skipped.push_back({number, point.name, Say(QT_TRANSLATE_NOOP("PositionImport", "punkten saknar latitud eller longitud"))});
+        read.skipped.push_back({number, point.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "punkten saknar latitud eller longitud"))});
         return;
     }
     if (!speed)

@@ -1,5 +1,7 @@
 #include "cameras/ImportPlan.h"
 
+#include "cameras/PositionImportText.h"
+
 #include "cameras/CameraCache.h"
 #include "cameras/NearestCameras.h"
 #include "cameras/PersonalCamEdit.h"
@@ -11,12 +13,6 @@
 
 namespace {
 
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
-
-constexpr uint8_t ActiveFlag = 0x01;
 // KameraPos flag bit 5 is the record's personal bit (Flags bit 3), by which a Vigilnav tells
 // personal positions from the database's.
 constexpr uint8_t PersonalKameraPosFlag = 0x20;
@@ -37,7 +33,7 @@ std::vector<Place> DevicePlaces(const std::vector<FileRecord>& device)
 {
     std::vector<Place> places;
     for (const FileRecord& record : device) {
-        if ((record.Flags & ActiveFlag) == 0)
+        if ((record.Flags & FileRecordActive) == 0)
             continue;
         try {
             places.push_back({Pic32ToFloat(record.Latitude), Pic32ToFloat(record.Longitude), record.Bearing});
@@ -85,19 +81,19 @@ ImportPlan PlanImport(const ImportedPoints& read, const std::vector<FileRecord>&
         };
         if (rules.chosen && !rules.chosen->contains(point.number)) {
             planned.verdict = PointVerdict::NotChosen;
-            planned.reason = Say(QT_TRANSLATE_NOOP("PositionImport", "inte vald"));
+            planned.reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "inte vald"));
         } else if (near(taken)) {
             planned.verdict = PointVerdict::DuplicateInFile;
-            planned.reason = Say(QT_TRANSLATE_NOOP("PositionImport", "samma plats och riktning som en tidigare punkt i filen"));
+            planned.reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "samma plats och riktning som en tidigare punkt i filen"));
         } else if (near(onDevice)) {
             planned.verdict = PointVerdict::OnDevice;
-            planned.reason = Say(QT_TRANSLATE_NOOP("PositionImport", "finns redan bland enhetens egna positioner"));
+            planned.reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "finns redan bland enhetens egna positioner"));
         } else if (database != nullptr && NearDatabaseCamera(*database, point, rules.mergeDistance)) {
             planned.verdict = PointVerdict::InDatabase;
-            planned.reason = Say(QT_TRANSLATE_NOOP("PositionImport", "finns redan i kameradatabasen"));
+            planned.reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "finns redan i kameradatabasen"));
         } else if (room == 0) {
             planned.verdict = PointVerdict::NoRoom;
-            planned.reason = Say(QT_TRANSLATE_NOOP("PositionImport", "ryms inte, enheten har plats för %1 egna positioner")).arg(rules.capacity);
+            planned.reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "ryms inte, enheten har plats för %1 egna positioner")).arg(rules.capacity);
         } else {
             --room;
             taken.push_back({static_cast<float>(point.lat), static_cast<float>(point.lon), point.bearing});
@@ -124,16 +120,16 @@ int ImportPlan::Count(PointVerdict verdict) const
 QStringList ImportPlan::Summary() const
 {
     QStringList lines;
-    lines << Say(QT_TRANSLATE_NOOP("PositionImport", "Punkter i filen: %1, nya positioner: %2, hoppas över: %3"))
+    lines << PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "Punkter i filen: %1, nya positioner: %2, hoppas över: %3"))
                  .arg(points.size() + unread.size())
                  .arg(Count(PointVerdict::New))
                  .arg(points.size() + unread.size() - std::size_t(Count(PointVerdict::New)));
     for (const SkippedPoint& skipped : unread)
-        lines << Say(QT_TRANSLATE_NOOP("PositionImport", "  nr %1 %2: %3")).arg(skipped.number).arg(skipped.name, skipped.reason);
+        lines << PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "  nr %1 %2: %3")).arg(skipped.number).arg(skipped.name, skipped.reason);
     for (const PlannedPoint& planned : points)
         if (planned.verdict != PointVerdict::New)
-            lines << Say(QT_TRANSLATE_NOOP("PositionImport", "  nr %1 %2: %3")).arg(planned.point.number).arg(planned.point.name, planned.reason);
-    lines << Say(QT_TRANSLATE_NOOP("PositionImport", "Egna positioner efter importen: %1")).arg(existing + Count(PointVerdict::New));
+            lines << PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "  nr %1 %2: %3")).arg(planned.point.number).arg(planned.point.name, planned.reason);
+    lines << PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "Egna positioner efter importen: %1")).arg(existing + Count(PointVerdict::New));
     return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "cameras/ImportedPoints.h"
 
+#include "cameras/PositionImportText.h"
+
 #include "cameras/PersonalCamEdit.h"
 #include "common/Geodesy.h"
 #include "common/Translated.h"
@@ -11,11 +13,6 @@
 #include <utility>
 
 namespace {
-
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
 
 constexpr double KilometresPerMile = 1.609344;
 constexpr uint8_t MaxRecordSpeed = 255;
@@ -112,11 +109,11 @@ void AcceptPoint(ImportedPoints& read, ImportedPoint point)
 {
     QString reason;
     if (!(std::abs(point.lat) <= 90.0 && std::abs(point.lon) <= 180.0))
-        reason = Say(QT_TRANSLATE_NOOP("PositionImport", "positionen ligger utanför jordklotet"));
+        reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "positionen ligger utanför jordklotet"));
     else if (!GoodLatLon(static_cast<float>(point.lat), static_cast<float>(point.lon)))
-        reason = Say(QT_TRANSLATE_NOOP("PositionImport", "positionen ligger vid 0, 0 (en mottagare utan position)"));
+        reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "positionen ligger vid 0, 0 (en mottagare utan position)"));
     else if (point.speed < 0 || point.speed > MaxRecordSpeed)
-        reason = Say(QT_TRANSLATE_NOOP("PositionImport", "hastigheten %1 km/h ryms inte i en position")).arg(point.speed);
+        reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "hastigheten %1 km/h ryms inte i en position")).arg(point.speed);
     if (!reason.isEmpty()) {
         read.skipped.push_back({point.number, point.name, reason});
         return;

@@ -1,4 +1,5 @@
 #include "cameras/PositionReaders.h"
+#include "cameras/PositionImportText.h"
 #include "cameras/XmlPoints.h"
 
 #include "cameras/PersonalCamEdit.h"
@@ -9,11 +10,6 @@
 #include <map>
 
 namespace {
-
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
 
 // What one placemark holds, whatever the nesting of its elements.
 struct Placemark {
@@ -85,15 +81,15 @@ void AddPlacemark(const Placemark& mark, int number, ImportedPoints& read)
     point.name = mark.name;
     if (!mark.point) {
         read.skipped.push_back({number, mark.name,
-                                mark.otherGeometry ? Say(QT_TRANSLATE_NOOP("PositionImport", "placemarken är en linje eller yta, ingen punkt"))
-                                                   : Say(QT_TRANSLATE_NOOP("PositionImport", "placemarken saknar punkt"))});
+                                mark.otherGeometry ? PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "placemarken är en linje eller yta, ingen punkt"))
+                                                   : PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "placemarken saknar punkt"))});
         return;
     }
     const QStringList parts = mark.coordinates.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).split(QLatin1Char(','));
     const std::optional<double> lon = parts.size() >= 2 ? PointValues::Decimal(parts[0]) : std::nullopt;
     const std::optional<double> lat = parts.size() >= 2 ? PointValues::Decimal(parts[1]) : std::nullopt;
     if (!lat || !lon) {
-        read.skipped.push_back({number, mark.name, Say(QT_TRANSLATE_NOOP("PositionImport", "punktens koordinater går inte att läsa"))});
+        read.skipped.push_back({number, mark.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "punktens koordinater går inte att läsa"))});
         return;
     }
     point.lat = *lat;

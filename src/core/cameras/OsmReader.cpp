@@ -1,4 +1,5 @@
 #include "cameras/PositionReaders.h"
+#include "cameras/PositionImportText.h"
 #include "cameras/XmlPoints.h"
 
 #include "common/Translated.h"
@@ -12,11 +13,6 @@
 #include <set>
 
 namespace {
-
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
 
 using Tags = std::map<QString, QString>;
 
@@ -87,13 +83,13 @@ std::map<qint64, RelationFacts> ReadRelations(const OsmData& data, ImportedPoint
         const QString kind = Tag(relation.tags, "enforcement");
         if (kind == QStringLiteral("average_speed")) {
             read.skipped.push_back({relation.number, name,
-                                    Say(QT_TRANSLATE_NOOP("PositionImport", "relation %1 är en sträckmätning, som enheten inte varnar för som en punkt"))
+                                    PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "relation %1 är en sträckmätning, som enheten inte varnar för som en punkt"))
                                         .arg(relation.id)});
             continue;
         }
         if (!kind.isEmpty() && kind != QStringLiteral("maxspeed")) {
             read.skipped.push_back({relation.number, name,
-                                    Say(QT_TRANSLATE_NOOP("PositionImport", "relation %1 övervakar annat än hastighet (%2)")).arg(relation.id).arg(kind)});
+                                    PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "relation %1 övervakar annat än hastighet (%2)")).arg(relation.id).arg(kind)});
             continue;
         }
         std::vector<qint64> devices;
@@ -119,7 +115,7 @@ std::map<qint64, RelationFacts> ReadRelations(const OsmData& data, ImportedPoint
         }
         if (!found)
             read.skipped.push_back({relation.number, name,
-                                    Say(QT_TRANSLATE_NOOP("PositionImport", "relation %1: kameranoden (device) finns inte i filen")).arg(relation.id)});
+                                    PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "relation %1: kameranoden (device) finns inte i filen")).arg(relation.id)});
     }
     return facts;
 }
@@ -139,7 +135,7 @@ ImportedPoints CameraPoints(const OsmData& data)
         point.name = Tag(node.tags, "name");
         point.source = QStringLiteral("OpenStreetMap node %1").arg(id);
         if (!node.located) {
-            read.skipped.push_back({point.number, point.name, Say(QT_TRANSLATE_NOOP("PositionImport", "punkten saknar latitud eller longitud"))});
+            read.skipped.push_back({point.number, point.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "punkten saknar latitud eller longitud"))});
             continue;
         }
         point.lat = node.lat;
@@ -182,8 +178,8 @@ ImportedPoints ReadOsmJson(const QByteArray& bytes)
     const QJsonValue elements = document.object().value(QStringLiteral("elements"));
     if (!document.isObject() || !elements.isArray()) {
         ImportedPoints read;
-        read.error = document.isObject() ? Say(QT_TRANSLATE_NOOP("PositionImport", "filen har ingen lista \"elements\" (Overpass JSON)"))
-                                         : Say(QT_TRANSLATE_NOOP("PositionImport", "filen är inte läsbar JSON: %1")).arg(parseError.errorString());
+        read.error = document.isObject() ? PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "filen har ingen lista \"elements\" (Overpass JSON)"))
+                                         : PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "filen är inte läsbar JSON: %1")).arg(parseError.errorString());
         return read;
     }
     OsmData data;

@@ -1,5 +1,7 @@
 #include "cameras/PositionReaders.h"
 
+#include "cameras/PositionImportText.h"
+
 #include "common/Translated.h"
 #include "records/Pic32.h"
 #include "records/PositionRecords.h"
@@ -8,12 +10,6 @@
 
 namespace {
 
-QString Say(const char* text)
-{
-    return Translated("PositionImport", text);
-}
-
-constexpr uint8_t ActiveFlag = 0x01;
 
 } // namespace
 
@@ -21,7 +17,7 @@ ImportedPoints ReadOwnFile(const QByteArray& bytes)
 {
     ImportedPoints read;
     if (bytes.isEmpty() || bytes.size() % qsizetype(sizeof(FileRecord)) != 0) {
-        read.error = Say(QT_TRANSLATE_NOOP("PositionImport", "filen innehåller inga hela positionsposter"));
+        read.error = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "filen innehåller inga hela positionsposter"));
         return read;
     }
     const int count = int(bytes.size() / qsizetype(sizeof(FileRecord)));
@@ -31,15 +27,15 @@ ImportedPoints ReadOwnFile(const QByteArray& bytes)
         ImportedPoint point;
         point.number = i + 1;
         point.name = RecordText(record.Description);
-        if ((record.Flags & ActiveFlag) == 0) {
-            read.skipped.push_back({point.number, point.name, Say(QT_TRANSLATE_NOOP("PositionImport", "positionen är inte giltig (avstängd)"))});
+        if ((record.Flags & FileRecordActive) == 0) {
+            read.skipped.push_back({point.number, point.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "positionen är inte giltig (avstängd)"))});
             continue;
         }
         try {
             point.lat = Pic32ToFloat(record.Latitude);
             point.lon = Pic32ToFloat(record.Longitude);
         } catch (const Pic32Error&) {
-            read.skipped.push_back({point.number, point.name, Say(QT_TRANSLATE_NOOP("PositionImport", "positionens koordinater är skadade"))});
+            read.skipped.push_back({point.number, point.name, PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "positionens koordinater är skadade"))});
             continue;
         }
         point.speed = record.SpeedLimit & 0xFF;

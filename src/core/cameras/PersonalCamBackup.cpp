@@ -20,7 +20,6 @@ QString PersonalCamBackup::Folder()
 
 namespace {
 
-constexpr uint8_t ActiveFlag = 0x01;
 
 bool Plausible(const FileRecord& record)
 {
@@ -82,7 +81,7 @@ std::optional<std::vector<FileRecord>> PersonalCamBackup::Parse(const QByteArray
     std::vector<FileRecord> records(size_t(bytes.size()) / sizeof(FileRecord));
     std::memcpy(records.data(), bytes.constData(), size_t(bytes.size()));
     for (size_t i = 0; i < records.size(); ++i) {
-        if ((records[i].Flags & ActiveFlag) != 0 && !Plausible(records[i])) {
+        if ((records[i].Flags & FileRecordActive) != 0 && !Plausible(records[i])) {
             error = QStringLiteral("position nr %1 i filen har ogiltiga koordinater").arg(i + 1);
             return std::nullopt;
         }
@@ -108,7 +107,7 @@ std::vector<FileRecord> PositionsMissing(const std::vector<FileRecord>& copy, co
     };
     std::vector<FileRecord> missing;
     for (const FileRecord& wanted : copy)
-        if ((wanted.Flags & ActiveFlag) != 0
+        if ((wanted.Flags & FileRecordActive) != 0
             && std::none_of(held.begin(), held.end(), [&](const FileRecord& r) { return samePlace(r, wanted); }))
             missing.push_back(wanted);
     return missing;

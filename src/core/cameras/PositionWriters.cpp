@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t ActiveFlag = 0x01;
 
 // One exported entry with its values decoded.
 struct Entry {
@@ -29,7 +28,7 @@ std::vector<Entry> Entries(const std::vector<FileRecord>& list, bool& fromOpenSt
     std::vector<Entry> entries;
     fromOpenStreetMap = false;
     for (const FileRecord& record : list) {
-        if ((record.Flags & ActiveFlag) == 0)
+        if ((record.Flags & FileRecordActive) == 0)
             continue;
         const float degrees = BearingToDegrees(record.Bearing);
         entries.push_back({Pic32ToFloat(record.Latitude), Pic32ToFloat(record.Longitude), record.SpeedLimit & 0xFF,

@@ -1,5 +1,6 @@
 #include "database/ZipArchive.h"
 
+#include "database/ZipFormat.h"
 #include "database/ZipLayout.h"
 
 #include "records/TimeStamp.h"
@@ -36,14 +37,9 @@ bool Inside(uint64_t at, uint64_t length, uint64_t size)
     return at <= size && length <= size - at;
 }
 
-constexpr uint32_t EndOfDirectorySig = 0x06054b50;
-constexpr uint32_t Zip64LocatorSig = 0x07064b50;
-constexpr uint32_t Zip64EndOfDirectorySig = 0x06064b50;
 constexpr uint32_t DirectoryEntrySig = 0x02014b50;
-constexpr qsizetype EndOfDirectorySize = 22;
 constexpr uint64_t Zip64LocatorSize = 20;
 constexpr uint64_t Zip64EndOfDirectorySize = 56;
-constexpr uint64_t DirectoryEntrySize = 46;
 
 struct RawEntry {
     QByteArray Name;

@@ -1,5 +1,7 @@
 #include "database/ZipLayout.h"
 
+#include "database/ZipFormat.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -7,19 +9,14 @@
 
 namespace {
 
-constexpr uint32_t EndOfDirectorySig = 0x06054b50;
-constexpr uint32_t Zip64LocatorSig = 0x07064b50;
-constexpr uint32_t Zip64EndOfDirectorySig = 0x06064b50;
-constexpr qsizetype EndOfDirectorySize = 22;
 constexpr qsizetype LongestComment = 0xFFFF;
-constexpr qsizetype Zip64LocatorSize = 20;
-constexpr qsizetype Zip64EndOfDirectorySize = 56;
-constexpr uint64_t DirectoryEntrySize = 46;
+constexpr qsizetype Zip64LocatorBytes = 20;
+constexpr qsizetype Zip64EndOfDirectoryBytes = 56;
 constexpr uint64_t LocalHeaderSize = 30;
 // The scan looks at the cancel flag this often.
 constexpr qsizetype CancelCheckBytes = 4096;
 
-uint64_t Le(const QByteArray& d, qsizetype at, int width)
+uint64_t LeAt(const QByteArray& d, qsizetype at, int width)
 {
     uint64_t v = 0;
     for (int i = width - 1; i >= 0; --i)
@@ -46,7 +43,7 @@ QString ZipLayoutRefusal(const QByteArray& d, const std::atomic<bool>* cancel)
     for (qsizetype p = size - EndOfDirectorySize; p >= lowest; --p) {
         if ((p % CancelCheckBytes) == 0 && cancel != nullptr && cancel->load())
             return Refused(QT_TRANSLATE_NOOP("ZipLayout", "Läsningen av arkivet avbröts"));
-        if (Le(d, p, 4) == EndOfDirectorySig) {
+        if (LeAt(d, p, 4) == EndOfDirectorySig) {
             ++endRecords;
             end = p;
         }
@@ -55,21 +52,21 @@ QString ZipLayoutRefusal(const QByteArray& d, const std::atomic<bool>* cancel)
         return Refused(QT_TRANSLATE_NOOP("ZipLayout", "Arkivet saknar innehållsförteckning"));
     if (endRecords > 1)
         return Refused(QT_TRANSLATE_NOOP("ZipLayout", "Arkivet har mer än en innehållsförteckning"));
-    if (end + EndOfDirectorySize + static_cast<qsizetype>(Le(d, end + 20, 2)) != size)
+    if (end + EndOfDirectorySize + static_cast<qsizetype>(LeAt(d, end + 20, 2)) != size)
         return Refused(QT_TRANSLATE_NOOP("ZipLayout", "Arkivets kommentar slutar inte där arkivet slutar"));
 
-    uint64_t count = Le(d, end + 10, 2);
-    uint64_t directorySize = Le(d, end + 12, 4);
-    uint64_t directoryOffset = Le(d, end + 16, 4);
+    uint64_t count = LeAt(d, end + 10, 2);
+    uint64_t directorySize = LeAt(d, end + 12, 4);
+    uint64_t directoryOffset = LeAt(d, end + 16, 4);
     uint64_t directoryEnd = static_cast<uint64_t>(end);
-    if (end >= Zip64LocatorSize && Le(d, end - Zip64LocatorSize, 4) == Zip64LocatorSig) {
-        const uint64_t record = Le(d, end - Zip64LocatorSize + 8, 8);
-        if (record > static_cast<uint64_t>(end - Zip64LocatorSize - Zip64EndOfDirectorySize)
-            || Le(d, static_cast<qsizetype>(record), 4) != Zip64EndOfDirectorySig)
+    if (end >= Zip64LocatorBytes && LeAt(d, end - Zip64LocatorBytes, 4) == Zip64LocatorSig) {
+        const uint64_t record = LeAt(d, end - Zip64LocatorBytes + 8, 8);
+        if (record > static_cast<uint64_t>(end - Zip64LocatorBytes - Zip64EndOfDirectoryBytes)
+            || LeAt(d, static_cast<qsizetype>(record), 4) != Zip64EndOfDirectorySig)
             return Refused(QT_TRANSLATE_NOOP("ZipLayout", "Arkivets innehållsförteckning är skadad"));
-        count = Le(d, static_cast<qsizetype>(record) + 32, 8);
-        directorySize = Le(d, static_cast<qsizetype>(record) + 40, 8);
-        directoryOffset = Le(d, static_cast<qsizetype>(record) + 48, 8);
+        count = LeAt(d, static_cast<qsizetype>(record) + 32, 8);
+        directorySize = LeAt(d, static_cast<qsizetype>(record) + 40, 8);
+        directoryOffset = LeAt(d, static_cast<qsizetype>(record) + 48, 8);
         directoryEnd = record;
     }
     if (count > static_cast<uint64_t>(MaxArchiveMembers))

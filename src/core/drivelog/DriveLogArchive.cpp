@@ -16,11 +16,11 @@
 
 namespace {
 
-const char* const Context = "DriveLogArchive";
+const char* const ArchiveContext = "DriveLogArchive";
 
 QString Stopped()
 {
-    return Translated(Context, QT_TRANSLATE_NOOP("DriveLogArchive", "Avbrutet: arkivet är som före läsningen"));
+    return Translated(ArchiveContext, QT_TRANSLATE_NOOP("DriveLogArchive", "Avbrutet: arkivet är som före läsningen"));
 }
 
 // Runs a prepared query, or says why it failed.
@@ -335,7 +335,7 @@ bool DriveLogArchive::SaveNotes(qint64 id, const TripNotes& notes, QString& erro
     if (!Run(query, error))
         return false;
     if (query.numRowsAffected() != 1) {
-        error = Translated(Context, QT_TRANSLATE_NOOP("DriveLogArchive", "Resa %1 finns inte i arkivet")).arg(id);
+        error = Translated(ArchiveContext, QT_TRANSLATE_NOOP("DriveLogArchive", "Resa %1 finns inte i arkivet")).arg(id);
         return false;
     }
     return true;

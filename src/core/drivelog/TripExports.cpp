@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const Context = "TripExports";
+const char* const ExportsContext = "TripExports";
 
 // The facts of trip i, the same in every format that carries text.
 struct TripFacts {
@@ -42,13 +42,13 @@ TripFacts FactsOf(const LogListing& listing, size_t i)
     facts.StartPlace = listing.StartPlaceName(i);
     facts.EndPlace = listing.EndPlaceName(i);
     const qint64 number = facts.Kept != nullptr ? facts.Kept->Id : qint64(i + 1);
-    facts.Title = Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Resa %1")).arg(number);
+    facts.Title = Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Resa %1")).arg(number);
     if (!facts.StartPlace.isEmpty() || !facts.EndPlace.isEmpty())
         facts.Title += QStringLiteral(": %1 – %2").arg(facts.StartPlace, facts.EndPlace);
     return facts;
 }
 
-QString Coordinate(float value)
+QString ExportCoordinate(float value)
 {
     return QString::number(double(value), 'f', 6);
 }
@@ -70,7 +70,7 @@ QString Description(const LogListing& listing, size_t i, const TripFacts& facts)
     QStringList lines;
     const auto add = [&lines](const char* name, const QString& value) {
         if (!value.isEmpty())
-            lines << Translated(Context, name) + QStringLiteral(": ") + value;
+            lines << Translated(ExportsContext, name) + QStringLiteral(": ") + value;
     };
     add(QT_TRANSLATE_NOOP("TripExports", "Restyp"), facts.Type);
     add(QT_TRANSLATE_NOOP("TripExports", "Sträcka (km)"), FormatFixed(trip.Distance / 1000.0, 2, QLocale::c()));
@@ -166,8 +166,8 @@ QByteArray TripsGpx(const LogListing& listing)
         for (const auto& [lat, lon, time] : {std::tuple{trip.StartLat, trip.StartLon, trip.StartTid},
                                              std::tuple{trip.SlutLat, trip.SlutLon, trip.SlutTid}}) {
             xml.writeStartElement(QStringLiteral("trkpt"));
-            xml.writeAttribute(QStringLiteral("lat"), Coordinate(lat));
-            xml.writeAttribute(QStringLiteral("lon"), Coordinate(lon));
+            xml.writeAttribute(QStringLiteral("lat"), ExportCoordinate(lat));
+            xml.writeAttribute(QStringLiteral("lon"), ExportCoordinate(lon));
             xml.writeTextElement(QStringLiteral("time"), Utc(time));
             xml.writeEndElement();
         }
@@ -187,7 +187,7 @@ QByteArray TripsKml(const LogListing& listing)
     xml.writeStartElement(QStringLiteral("kml"));
     xml.writeDefaultNamespace(QStringLiteral("http://www.opengis.net/kml/2.2"));
     xml.writeStartElement(QStringLiteral("Document"));
-    xml.writeTextElement(QStringLiteral("name"), Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Körjournal")));
+    xml.writeTextElement(QStringLiteral("name"), Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Körjournal")));
     const auto point = [&xml](const QString& name, float lat, float lon, const QDateTime& time) {
         xml.writeStartElement(QStringLiteral("Placemark"));
         xml.writeTextElement(QStringLiteral("name"), name);
@@ -195,7 +195,7 @@ QByteArray TripsKml(const LogListing& listing)
         xml.writeTextElement(QStringLiteral("when"), Utc(time));
         xml.writeEndElement();
         xml.writeStartElement(QStringLiteral("Point"));
-        xml.writeTextElement(QStringLiteral("coordinates"), Coordinate(lon) + QLatin1Char(',') + Coordinate(lat));
+        xml.writeTextElement(QStringLiteral("coordinates"), ExportCoordinate(lon) + QLatin1Char(',') + ExportCoordinate(lat));
         xml.writeEndElement();
         xml.writeEndElement();
     };
@@ -212,13 +212,13 @@ QByteArray TripsKml(const LogListing& listing)
         xml.writeStartElement(QStringLiteral("LineString"));
         xml.writeTextElement(QStringLiteral("coordinates"),
                              QStringLiteral("%1,%2 %3,%4")
-                                 .arg(Coordinate(trip.StartLon), Coordinate(trip.StartLat), Coordinate(trip.SlutLon),
-                                      Coordinate(trip.SlutLat)));
+                                 .arg(ExportCoordinate(trip.StartLon), ExportCoordinate(trip.StartLat), ExportCoordinate(trip.SlutLon),
+                                      ExportCoordinate(trip.SlutLat)));
         xml.writeEndElement();
         xml.writeEndElement();
-        point(Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Start: %1")).arg(facts.Title), trip.StartLat,
+        point(Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Start: %1")).arg(facts.Title), trip.StartLat,
               trip.StartLon, trip.StartTid);
-        point(Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Slut: %1")).arg(facts.Title), trip.SlutLat,
+        point(Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Slut: %1")).arg(facts.Title), trip.SlutLat,
               trip.SlutLon, trip.SlutTid);
     }
     xml.writeEndDocument();
@@ -268,15 +268,15 @@ QByteArray TripsGeoJson(const LogListing& listing)
 QByteArray DrivingLogCsv(const LogListing& listing, const QLocale& locale)
 {
     const QStringList header{
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Datum")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Mätarställning start (km)")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Mätarställning slut (km)")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Körd sträcka (km)")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Från")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Till")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Ärende")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Besökt person eller företag")),
-        Translated(Context, QT_TRANSLATE_NOOP("TripExports", "Anteckning")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Datum")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Mätarställning start (km)")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Mätarställning slut (km)")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Körd sträcka (km)")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Från")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Till")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Ärende")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Besökt person eller företag")),
+        Translated(ExportsContext, QT_TRANSLATE_NOOP("TripExports", "Anteckning")),
     };
     std::vector<QStringList> rows;
     for (size_t i = 0; i < listing.Trips.size(); ++i) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const Context = "TripNoteInput";
+const char* const NoteInputContext = "TripNoteInput";
 constexpr double HighestReadingKm = 9999999;
 
 } // namespace
@@ -37,7 +37,7 @@ bool ApplyNoteChanges(const TripNoteChanges& changes, TripNotes& notes, QString&
         else if (type == QStringLiteral("enheten") || type.isEmpty())
             changed.TravelType.reset();
         else {
-            why = Translated(Context, QT_TRANSLATE_NOOP("TripNoteInput", "Restypen är tjänst, privat eller enheten, inte %1"))
+            why = Translated(NoteInputContext, QT_TRANSLATE_NOOP("TripNoteInput", "Restypen är tjänst, privat eller enheten, inte %1"))
                       .arg(*changes.TravelType);
             return false;
         }
@@ -53,14 +53,14 @@ bool ApplyNoteChanges(const TripNoteChanges& changes, TripNotes& notes, QString&
         bool ok = false;
         *field = OdometerFromText(**typed, ok);
         if (!ok) {
-            why = Translated(Context, QT_TRANSLATE_NOOP("TripNoteInput",
+            why = Translated(NoteInputContext, QT_TRANSLATE_NOOP("TripNoteInput",
                                                         "Mätarställningen är ett antal kilometer (0 till 9 999 999), inte %1"))
                       .arg(**typed);
             return false;
         }
     }
     if (changed.OdometerStartKm && changed.OdometerEndKm && *changed.OdometerEndKm < *changed.OdometerStartKm) {
-        why = Translated(Context, QT_TRANSLATE_NOOP("TripNoteInput", "Mätarställningen vid slutet är lägre än vid starten"));
+        why = Translated(NoteInputContext, QT_TRANSLATE_NOOP("TripNoteInput", "Mätarställningen vid slutet är lägre än vid starten"));
         return false;
     }
     notes = changed;

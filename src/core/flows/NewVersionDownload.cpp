@@ -135,7 +135,7 @@ void DownloadNewVersion(THttpClient& http, const NewVersionSource& source, const
         request.MaxBodyBytes = LargestInstaller;
         request.DeadlineMs = http.Options.ArchiveDeadlineMs;
         // Every hop of a redirect chain stays on the vendor's hosts, not only the first address.
-        request.RedirectRefusal = [&source](const QUrl& target) { return InstallerHostRefusal(target, source.Hosts); };
+        request.RedirectRefusal = [&source](const QUrl& next) { return InstallerHostRefusal(next, source.Hosts); };
         contents = http.Get(request);
     } catch (const ETransferCancelled&) {
         return;

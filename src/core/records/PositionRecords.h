@@ -71,6 +71,8 @@ static_assert(offsetof(FileRecord, ValidStart) == 304);
 static_assert(offsetof(FileRecord, ValidStop) == 312);
 static_assert(offsetof(FileRecord, Flags) == 320);
 static_assert(offsetof(FileRecord, ErrorFlags) == 321);
+// The bit of FileRecord::Flags that marks a position in use.
+inline constexpr uint8_t FileRecordActive = 0x01;
 static_assert(offsetof(FileRecord, LatChange) == 322);
 static_assert(offsetof(FileRecord, LonChange) == 326);
 

@@ -3,6 +3,7 @@
 #include "common/LocaleFormat.h"
 #include "settings/SettingsUnits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -191,4 +192,9 @@ bool ApplyValueText(SettingsEditorBase& editor, int id, const QString& text, QSt
     if (info.kind == ControlKind::Spin && editor.Present(id) && ValueText(editor, id) == FormatFixed(*parsed, info.decimals))
         return true;
     return editor.Set(id, *parsed, why, false);
+}
+
+uint8_t EditorByte(double value)
+{
+    return uint8_t(std::clamp(RoundHalfEven(value), 0.0, 255.0));
 }

@@ -14,6 +14,10 @@
 
 enum class ControlKind { Check, Spin, Choice, Radio };
 
+// A value typed into an editor as the byte it is kept in: rounded to the nearest integer, ties to
+// even, and held within 0..255.
+uint8_t EditorByte(double value);
+
 // How a check is written and read back by name: "ja" or "nej".
 inline const QString CheckYes = QStringLiteral("ja");
 inline const QString CheckNo = QStringLiteral("nej");

@@ -44,11 +44,6 @@ QStringList Names(const auto& table)
     return names;
 }
 
-uint8_t Byte(double value)
-{
-    const double r = RoundHalfEven(value);
-    return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
-}
 
 template <class F>
 Control Check(const QString& page, const QString& name, F EEPROM_data::*field, FlagBit bit, bool inverted = false)
@@ -72,14 +67,14 @@ Control ByteChoice(const QString& page, const QString& name, ControlKind kind, c
 {
     return {{page, name, kind, 0, 1, 1, 0, items},
             [=](const EEPROM_data& ee) { return double(ee.*field); },
-            [=](EEPROM_data& ee, double v, const Values&) { ee.*field = Byte(v); }};
+            [=](EEPROM_data& ee, double v, const Values&) { ee.*field = EditorByte(v); }};
 }
 
 Control ByteSpin(const QString& page, const QString& name, double min, double max, uint8_t EEPROM_data::*field)
 {
     return {{page, name, ControlKind::Spin, min, max},
             [=](const EEPROM_data& ee) { return double(ee.*field); },
-            [=](EEPROM_data& ee, double v, const Values&) { ee.*field = Byte(v); }};
+            [=](EEPROM_data& ee, double v, const Values&) { ee.*field = EditorByte(v); }};
 }
 
 Control DelaySpin(const QString& page, const QString& name, double min, double max, uint8_t EEPROM_data::*field)

@@ -49,10 +49,6 @@ const std::vector<ControlInfo>& Infos()
     return infos;
 }
 
-uint8_t Byte(double value)
-{
-    return uint8_t(std::clamp(RoundHalfEven(value), 0.0, 255.0));
-}
 
 } // namespace
 
@@ -183,16 +179,16 @@ void VigilnavSettingsEditor::Save(CFG& record) const
         if (Logger)
             byte10.Set(VIGILNAV_MODEL3BITS::LogbookOff, !on(LogbookOn));
         record.Hi_Trigger = byte10.Data;
-        record.AllowedOverspeed = Byte(Value(AllowedOverspeed));
+        record.AllowedOverspeed = EditorByte(Value(AllowedOverspeed));
     } else {
         record.ConfigBits.Set(B::SpeedMph, on(Mph));
     }
     if (Value(DisplayMode) >= 0)
-        record.DisplayMode = Byte(Value(DisplayMode));
-    record.Brightness = Model3() && on(AutoBrightness) ? 0 : Byte(Value(Brightness) * BrightnessStep);
+        record.DisplayMode = EditorByte(Value(DisplayMode));
+    record.Brightness = Model3() && on(AutoBrightness) ? 0 : EditorByte(Value(Brightness) * BrightnessStep);
     if (Model == 1) {
         record.Hi_Trigger = VoltsToVigilnavTrigger(Value(SwitchOnVolts));
         record.Lo_Trigger = VoltsToVigilnavTrigger(Value(SwitchOffVolts));
     }
-    record.TimeBeforeWarning = Byte(Value(TimeBeforeWarning));
+    record.TimeBeforeWarning = EditorByte(Value(TimeBeforeWarning));
 }
