@@ -7,11 +7,13 @@
 #include "database/RecordConversions.h"
 #include "device/VigilnavPelkor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -380,13 +382,27 @@ private slots:
         sink.lines.clear();
         QString error;
         const QString file = PersonalCamKmlPath(error);
+        // Said over the dialog, which covers the log.
+        QString shown;
+        bool overTheDialog = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                overTheDialog = box->parentWidget() == &form;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(20);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(sink.lines.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
         qputenv("PATH", path);
         qputenv("TMP", tmp);
-        QCOMPARE(sink.lines.first(), QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: inget program på "
-                                                    "datorn kan öppna den")
-                                         .arg(file));
+        const QString failure =
+            QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: inget program på datorn kan öppna den").arg(file);
+        QCOMPARE(shown, failure);
+        QVERIFY(overTheDialog);
+        QCOMPARE(sink.lines, QStringList{failure});
         QVERIFY(QFile::exists(file));
         QVERIFY(form.isEnabled());
     }

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -66,6 +67,19 @@ void DeviceStateWindowTest::buttonsStayOffWhenTheDeviceGoesAsAnOperationEnds()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button_Information->isEnabled(), Generous);
+    // The race made certain: the work starts the watcher again and is slow to end, and the
+    // watcher finds the device gone meanwhile.
+    QVERIFY(form.RunDeviceOp([&] {
+        form.Stop();
+        emulator->Unplug();
+        form.Avslut(false, {});
+        QThread::msleep(500);
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.FOpBusy(), Generous);
+    QCOMPARE(form.Label1->text(), QStringLiteral("Frånkopplad"));
+    QVERIFY(NoneEnabled(form));
+    emulator->Replug();
     for (int round = 0; round < 12; ++round) {
         QTRY_VERIFY_WITH_TIMEOUT(form.Button_Information->isEnabled(), Generous);
         QTest::mouseClick(form.Button_Information, Qt::LeftButton);
