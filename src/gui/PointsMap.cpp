@@ -12,16 +12,16 @@
 namespace {
 
 // The part of the globe shown: the points with a margin, never narrower than about 20 km.
-struct Frame {
+struct MapFrame {
     double minLat, maxLat, minLon, maxLon;
 };
 
-Frame FrameAround(const std::vector<TPointsMap::Dot>& dots)
+MapFrame FrameAround(const std::vector<TPointsMap::Dot>& dots)
 {
     const auto first = std::find_if(dots.begin(), dots.end(), [](const TPointsMap::Dot& d) { return d.framing; });
     if (first == dots.end())
         return {54.0, 70.0, 4.0, 32.0};
-    Frame f{first->lat, first->lat, first->lon, first->lon};
+    MapFrame f{first->lat, first->lat, first->lon, first->lon};
     for (const TPointsMap::Dot& d : dots) {
         if (!d.framing)
             continue;
@@ -55,7 +55,7 @@ void TPointsMap::SetDots(std::vector<Dot> dots)
 
 void TPointsMap::paintEvent(QPaintEvent*)
 {
-    Frame frame = FrameAround(Dots);
+    MapFrame frame = FrameAround(Dots);
     // Degrees of longitude shrink with the cosine of the latitude; the frame keeps the map's shape.
     const double middle = (frame.minLat + frame.maxLat) / 2 * std::numbers::pi / 180;
     const double aspect = std::max(0.1, std::cos(middle));
