@@ -4,6 +4,8 @@
 #include "UpdateCli.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 
 #include <csignal>
 #include <termios.h>
@@ -71,4 +73,40 @@ TEST_F(UpdateDatabaseCli, AnInterruptedListingFailsAndWritesNoCsv)
     EXPECT_EQ(out.last(), QStringLiteral("Operationen avbruten av användaren")) << qPrintable(out.join(QLatin1Char('\n')));
     EXPECT_FALSE(out.contains(QStringLiteral("Operation slutförd")));
     EXPECT_FALSE(QFile::exists(csv));
+}
+
+// An interrupt the moment the program catches it, before any command has begun its work: a device
+// command and one without a device both end with the interruption's line and status 1, and
+// nothing is written to the device.
+TEST_F(UpdateDatabaseCli, AnInterruptAsTheProgramStartsEndsItWithTheInterruptionsLine)
+{
+    for (const QStringList& command : {QStringList{QStringLiteral("info")}, QStringList{QStringLiteral("ports")},
+                                       QStringList{QStringLiteral("--yes"), QStringLiteral("update-database")}}) {
+        QProcess cli;
+        Start(cli, command);
+        ASSERT_TRUE(cli.waitForStarted());
+        const QString status = QStringLiteral("/proc/%1/status").arg(cli.processId());
+        // Its handlers are the program's first act; before that only the dynamic loader runs.
+        const auto catchesInterrupts = [&status] {
+            QFile file(status);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!catchesInterrupts() && cli.state() == QProcess::Running && clock.elapsed() < 30000)
+            QThread::msleep(1);
+        ::kill(pid_t(cli.processId()), SIGINT);
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << qPrintable(command.join(QLatin1Char(' ')));
+        EXPECT_EQ(cli.exitCode(), 1) << qPrintable(command.join(QLatin1Char(' ')));
+        const QStringList out = Lines(cli.readAllStandardOutput());
+        ASSERT_FALSE(out.isEmpty()) << qPrintable(command.join(QLatin1Char(' ')));
+        EXPECT_EQ(out.last(), QStringLiteral("Operationen avbruten av användaren")) << qPrintable(out.join(QLatin1Char('\n')));
+    }
+    EXPECT_FALSE(DeviceWritten());
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -28,10 +29,16 @@ bool Plausible(const FileRecord& record)
     return lat && lon && GoodLatLon(*lat, *lon);
 }
 
-// Beside the copy, so the copy itself stays exactly what was read.
+// A copy's mark: an empty file of the copy's name in a folder beside it, so the copy stays
+// exactly what was read and the copies' folder holds copies only.
+QString InstallingFolder(const QString& copy)
+{
+    return QFileInfo(copy).dir().filePath(QStringLiteral("installeras"));
+}
+
 QString InstallingMark(const QString& copy)
 {
-    return copy + QStringLiteral(".installeras");
+    return InstallingFolder(copy) + QLatin1Char('/') + QFileInfo(copy).fileName();
 }
 
 } // namespace
@@ -55,7 +62,8 @@ QString PersonalCamBackup::Newest(uint64_t serial)
 
 bool PersonalCamBackup::MarkInstalling(const QString& path, QString& error)
 {
-    return PrivateFiles::Write(InstallingMark(path), QByteArray(), error);
+    return PrivateFiles::MakeOwnerOnlyFolder(InstallingFolder(path), error)
+        && PrivateFiles::Write(InstallingMark(path), QByteArray(), error);
 }
 
 void PersonalCamBackup::Installed(uint64_t serial)
