@@ -70,8 +70,8 @@ std::optional<SettingsFileContent> ReadFile(const QString& path)
         read = QStringLiteral("filen innehåller inga inställningar");
     if (const auto* content = std::get_if<SettingsFileContent>(&read))
         return *content;
-    std::printf("Inställningarna sparades inte: %s: %s\n", qPrintable(path), qPrintable(std::get<QString>(read)));
-    std::fflush(stdout);
+    // Nothing was looked for yet: a failure of the command, not a line of the device's log.
+    std::fprintf(stderr, "Inställningarna sparades inte: %s: %s\n", qPrintable(path), qPrintable(std::get<QString>(read)));
     return std::nullopt;
 }
 

@@ -136,7 +136,10 @@ TEST_F(SettingsCli, ShowSetAndCarryToAnotherDevice)
     const QString bad = Write(QStringLiteral("fel.txt"), lines.join(QLatin1Char('\n')).toUtf8());
     run = Cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("--from"), bad});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, QStringList{QStringLiteral("Inställningarna sparades inte: %1: rad 5: väntade NAMN = VÄRDE, fick: Visa allt").arg(bad)});
+    // Refused before the device is looked for: a failure, not a log line, so on stderr.
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Inställningarna sparades inte: %1: rad 5: väntade NAMN = VÄRDE, fick: Visa allt\n").arg(bad)))
+        << run.err.toStdString();
     lines[4] = QStringLiteral("Visa allt = ja");
     Write(QStringLiteral("fel.txt"), lines.join(QLatin1Char('\n')).toUtf8());
     run = Cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("--from"), bad});

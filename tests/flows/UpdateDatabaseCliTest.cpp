@@ -47,7 +47,9 @@ TEST_F(UpdateDatabaseCli, AChoiceNobodyCanMakeEndsWithAClearMessage)
              });
          },
          {QStringLiteral("update-database"), QStringLiteral("--personal"), QStringLiteral("keep")},
-         "vill du fortsätta? Nej (förvalt svar; --yes svarar Ja)", "Operationen avbruten av användaren"},
+         // Nobody cancelled: the default answer is logged as what it is.
+         "vill du fortsätta? Nej (förvalt svar; --yes svarar Ja)",
+         "Ingen kunde tillfrågas (ingen terminal): frågan fick sitt förvalda svar Nej och ingenting gjordes (--yes svarar Ja)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
