@@ -231,13 +231,13 @@ TLoggerForm::TLoggerForm(const LogListing& listing, QWidget* parent)
             {tr("GeoJSON (*.geojson)"), QStringLiteral("geojson")},
             {tr("Körjournal för Skatteverket, CSV (*.csv)"), QStringLiteral("csv")},
         };
-        QStringList filters;
+        QStringList patterns;
         for (const auto& kind : kinds)
-            filters << kind.first;
+            patterns << kind.first;
         QString chosen;
         QString path = QFileDialog::getSaveFileName(this, tr("Exportera resorna"),
                                                     QDir::home().filePath(tr("Körjournal.gpx")),
-                                                    filters.join(QStringLiteral(";;")), &chosen);
+                                                    patterns.join(QStringLiteral(";;")), &chosen);
         QString format = QStringLiteral("gpx");
         for (const auto& kind : kinds)
             if (kind.first == chosen)
@@ -438,7 +438,11 @@ void TLoggerForm::FitColumns()
         trips[size_t(a)] = trips[size_t(b)] = std::max(trips[size_t(a)], trips[size_t(b)]);
     const int tripsWidth = ApplyWidths(StringGrid1, trips);
     const int recordsWidth = Listing.IsPelkor ? ApplyWidths(StringGrid2, ColumnWidths(StringGrid2)) : 0;
-    resize(std::max(tripsWidth, recordsWidth) + FrameAllowance, height());
+    // Never wider than the display: the grids scroll sideways instead, and the window keeps its
+    // buttons and fields in view.
+    const QScreen* display = parentWidget() != nullptr ? parentWidget()->screen() : screen();
+    const int room = display != nullptr ? display->availableGeometry().width() : DesignWidth;
+    resize(std::min(std::max(tripsWidth, recordsWidth) + FrameAllowance, room), height());
     MinWidth = width();
     MinHeight = DesignHeight;
     setMinimumSize(MinWidth, MinHeight);

@@ -262,12 +262,14 @@ TEST_F(DriveLogFlow, ListingsMergeIntoTheArchive)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(json.value(QStringLiteral("serial")).toString()).hasMatch())
         << qPrintable(QJsonDocument(json).toJson());
 
-    // Two more trips, and the log area written over: only they are left on the device.
-    const devicesim::Logbook wrapped = devicesim::KeepNewest(devicesim::DriveOn(first, 2), 4);
+    // Two more trips, and the log area written over: only what was written since is left.
+    const devicesim::Logbook drivenOn = devicesim::DriveOn(first, 2);
+    const size_t added = drivenOn.Records.size() - first.Records.size();
+    const devicesim::Logbook wrapped = devicesim::KeepNewest(drivenOn, added);
     dev->emulator.WithState([&](devicesim::DeviceState& s) { devicesim::InstallDriveLog(s, wrapped); });
     ASSERT_TRUE(flow.Run());
     EXPECT_EQ(flow.Listing().Trips.size(), before + 2);
-    EXPECT_TRUE(LineStartingWith(QStringLiteral("Arkivet: 4 nya poster")));
+    EXPECT_TRUE(LineStartingWith(QStringLiteral("Arkivet: %1 nya poster").arg(added)));
     // The same listing again adds nothing.
     ASSERT_TRUE(flow.Run());
     EXPECT_EQ(flow.Listing().Trips.size(), before + 2);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace {
@@ -309,7 +310,10 @@ bool DriveLogArchive::Listing(const TripPeriod& period, LogListing& listing, QSt
     std::vector<ArchivedTrip> all;
     if (!Trips(all, error))
         return false;
-    listing.Archived = TripsIn(all, period);
+    const auto [from, to] = period.Moments();
+    const bool everything = from == std::numeric_limits<qint64>::min() && to == std::numeric_limits<qint64>::max();
+    listing.Archived = everything ? std::move(all) : TripsIn(all, period);
+    listing.Trips.reserve(listing.Archived.size());
     for (const ArchivedTrip& trip : listing.Archived)
         listing.Trips.push_back(trip.Trip);
     // The listing names its device when all its trips come from one.

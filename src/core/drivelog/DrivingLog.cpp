@@ -1,8 +1,35 @@
 #include "drivelog/DrivingLog.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
+
+qint64 LocalMidnight(const QDate& day)
+{
+    return QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+// The local calendar year of moments, its bounds found once for all the moments inside it.
+class LocalYears {
+public:
+    int YearOf(const QDateTime& moment)
+    {
+        const qint64 at = moment.toMSecsSinceEpoch();
+        if (at < From || at >= To) {
+            Year = moment.toLocalTime().date().year();
+            From = LocalMidnight(QDate(Year, 1, 1));
+            To = LocalMidnight(QDate(Year + 1, 1, 1));
+        }
+        return Year;
+    }
+
+private:
+    int Year = 0;
+    qint64 From = 0;
+    qint64 To = 0;
+};
 
 struct CarState {
     uint8_t DeviceType = LogTravel::Auto;
@@ -34,32 +61,51 @@ void CompleteTrips(std::vector<ArchivedTrip>& trips)
     }
 }
 
+std::pair<qint64, qint64> TripPeriod::Moments() const
+{
+    qint64 from = std::numeric_limits<qint64>::min();
+    qint64 to = std::numeric_limits<qint64>::max();
+    const auto narrow = [&](const QDate& first, const QDate& afterLast) {
+        from = std::max(from, LocalMidnight(first));
+        to = std::min(to, LocalMidnight(afterLast));
+    };
+    if (Year && Month)
+        narrow(QDate(*Year, *Month, 1), QDate(*Year, *Month, 1).addMonths(1));
+    else if (Year)
+        narrow(QDate(*Year, 1, 1), QDate(*Year + 1, 1, 1));
+    if (From.isValid())
+        narrow(From, QDate(9999, 1, 1));
+    if (To.isValid())
+        narrow(QDate(1, 1, 1), To.addDays(1));
+    return {from, to};
+}
+
 bool TripPeriod::Contains(const QDateTime& start) const
 {
-    const QDate day = start.toLocalTime().date();
-    if (Year && day.year() != *Year)
-        return false;
-    if (Month && day.month() != *Month)
-        return false;
-    if (From.isValid() && day < From)
-        return false;
-    return !To.isValid() || day <= To;
+    const auto [from, to] = Moments();
+    const qint64 at = start.toMSecsSinceEpoch();
+    return at >= from && at < to;
 }
 
 std::vector<ArchivedTrip> TripsIn(const std::vector<ArchivedTrip>& trips, const TripPeriod& period)
 {
+    const auto [from, to] = period.Moments();
     std::vector<ArchivedTrip> chosen;
-    for (const ArchivedTrip& trip : trips)
-        if (period.Contains(trip.Trip.StartTid))
+    chosen.reserve(trips.size());
+    for (const ArchivedTrip& trip : trips) {
+        const qint64 at = trip.Trip.StartTid.toMSecsSinceEpoch();
+        if (at >= from && at < to)
             chosen.push_back(trip);
+    }
     return chosen;
 }
 
 std::vector<YearTotals> TotalsPerYear(const std::vector<ArchivedTrip>& trips)
 {
     std::map<int, YearTotals> years;
+    LocalYears local;
     for (const ArchivedTrip& trip : trips) {
-        const int year = trip.Trip.StartTid.toLocalTime().date().year();
+        const int year = local.YearOf(trip.Trip.StartTid);
         YearTotals& totals = years[year];
         totals.Year = year;
         ++totals.Trips;

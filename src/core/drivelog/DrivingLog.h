@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Fills in what follows from the device's facts and the owner's notes, for trips in time order:
@@ -22,6 +23,9 @@ struct TripPeriod {
     QDate To;
 
     bool Contains(const QDateTime& start) const;
+    // The same as moments: from (included) to (excluded), milliseconds since the epoch. Looking
+    // up local time for every trip of a long log is slow; the bounds are found once.
+    std::pair<qint64, qint64> Moments() const;
 };
 
 std::vector<ArchivedTrip> TripsIn(const std::vector<ArchivedTrip>& trips, const TripPeriod& period);
