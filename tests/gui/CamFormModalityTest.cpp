@@ -17,7 +17,15 @@
 
 #include <cstdio>
 
+// GCC says AddressSanitizer is on with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PELKOR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELKOR_ASAN 1
+#endif
+#endif
+#if defined(PELKOR_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -114,7 +122,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     CamFormModalityTest test;
     const int failures = QTest::qExec(&test, argc, argv);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PELKOR_ASAN)
     // Leaks are looked for now, while the system's OpenGL driver is still loaded: it goes with the
     // display connection, and what it held can then no longer be told apart from a leak of ours.
     __lsan_do_leak_check();
