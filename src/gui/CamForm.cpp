@@ -503,11 +503,11 @@ void TCamForm::Button1Click()
                           return;
                       }
                       OpenOnDesktop(QUrl::fromLocalFile(path), this, [this, path](const QString& reason) {
-                          const QString failure =
+                          const QString unshown =
                               QStringLiteral("Positionerna skrevs till %1 men kunde inte visas: %2").arg(path, reason);
-                          Sink.Log(failure);
+                          Sink.Log(unshown);
                           // Shown over this dialog, which covers the log.
-                          QMessageBox::warning(this, windowTitle(), failure);
+                          QMessageBox::warning(this, windowTitle(), unshown);
                       });
                   });
 }

@@ -70,7 +70,7 @@ protected:
 };
 
 // Two trips of 10 minutes, 20 minutes apart, and the device standing still afterwards.
-const std::vector<LogBook> TwoTrips = logfix::Records({
+const std::vector<LogBook> TwoArchivedTrips = logfix::Records({
     {LogRec::Start, 0, 0, 100},
     {LogRec::End, 3000, 600, 3300},
     {LogRec::Start, 3000, 1200, 3300},
@@ -105,17 +105,17 @@ TEST_F(Archive, MergesListingsIntoOneHistory)
     };
     const std::vector<LogBook> inProgress = logfix::Records({{LogRec::Start, 0, 0, 100}, {LogRec::End, 1500, 300, 1700}});
     const std::vector<Case> cases = {
-        {"the same records twice", {{DeviceA, TwoTrips}, {DeviceA, TwoTrips}}, 4, {{DeviceA, {"0-600", "1200-1800"}}}, 0},
-        {"new records after the old", {{DeviceA, TwoTrips}, {DeviceA, Concat(TwoTrips, TwoLater)}}, 8,
+        {"the same records twice", {{DeviceA, TwoArchivedTrips}, {DeviceA, TwoArchivedTrips}}, 4, {{DeviceA, {"0-600", "1200-1800"}}}, 0},
+        {"new records after the old", {{DeviceA, TwoArchivedTrips}, {DeviceA, Concat(TwoArchivedTrips, TwoLater)}}, 8,
          {{DeviceA, {"0-600", "1200-1800", "2400-3000", "3600-4200"}}}, 4},
-        {"a wrapped log area", {{DeviceA, TwoTrips}, {DeviceA, TwoLater}}, 8,
+        {"a wrapped log area", {{DeviceA, TwoArchivedTrips}, {DeviceA, TwoLater}}, 8,
          {{DeviceA, {"0-600", "1200-1800", "2400-3000", "3600-4200"}}}, 4},
         {"a deleted device log, then new trips",
-         {{DeviceA, TwoTrips}, {DeviceA, logfix::Records({{LogRec::End, 6000, 2000, 6600}})}, {DeviceA, TwoLater}}, 8,
+         {{DeviceA, TwoArchivedTrips}, {DeviceA, logfix::Records({{LogRec::End, 6000, 2000, 6600}})}, {DeviceA, TwoLater}}, 8,
          {{DeviceA, {"0-600", "1200-1800", "2400-3000", "3600-4200"}}}, 4},
-        {"the trip in progress ends later", {{DeviceA, inProgress}, {DeviceA, TwoTrips}}, 4,
+        {"the trip in progress ends later", {{DeviceA, inProgress}, {DeviceA, TwoArchivedTrips}}, 4,
          {{DeviceA, {"0-600", "1200-1800"}}}, 3},
-        {"a second device", {{DeviceA, TwoTrips}, {DeviceB, TwoTrips}}, 8,
+        {"a second device", {{DeviceA, TwoArchivedTrips}, {DeviceB, TwoArchivedTrips}}, 8,
          {{DeviceA, {"0-600", "1200-1800"}}, {DeviceB, {"0-600", "1200-1800"}}}, 4},
     };
     for (const Case& c : cases) {
@@ -137,12 +137,12 @@ TEST_F(Archive, MergesListingsIntoOneHistory)
 
 TEST_F(Archive, AnInterruptedListingLeavesTheArchiveAsItWas)
 {
-    Merge({DeviceA, TwoTrips});
+    Merge({DeviceA, TwoArchivedTrips});
     const std::vector<ArchivedTrip> before = TripsOf(archive);
     int asked = 0;
     ArchiveMerge merged;
     QString error;
-    EXPECT_FALSE(archive.MergePelkor(DeviceA, Concat(TwoTrips, TwoLater), merged, error, [&] { return ++asked > 5; }));
+    EXPECT_FALSE(archive.MergePelkor(DeviceA, Concat(TwoArchivedTrips, TwoLater), merged, error, [&] { return ++asked > 5; }));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Count(store, QStringLiteral("log_records")), 4);
     EXPECT_EQ(Spans(TripsOf(archive)), Spans(before));
@@ -168,7 +168,7 @@ TEST(ArchiveFile, ADamagedFileIsRefusedAndKeptAside)
 
 TEST_F(Archive, TheOwnersNotesOutliveRebuildsAndTheOdometerCarriesForward)
 {
-    Merge({DeviceA, TwoTrips});
+    Merge({DeviceA, TwoArchivedTrips});
     std::vector<ArchivedTrip> trips = TripsOf(archive);
     ASSERT_EQ(trips.size(), 2u);
     TripNotes notes;
@@ -180,7 +180,7 @@ TEST_F(Archive, TheOwnersNotesOutliveRebuildsAndTheOdometerCarriesForward)
     ASSERT_TRUE(archive.SaveNotes(trips[0].Id, notes, error)) << qPrintable(error);
     EXPECT_FALSE(archive.SaveNotes(trips.back().Id + 100, notes, error));
 
-    Merge({DeviceA, Concat(TwoTrips, TwoLater)});
+    Merge({DeviceA, Concat(TwoArchivedTrips, TwoLater)});
     trips = TripsOf(archive);
     ASSERT_EQ(trips.size(), 4u);
     EXPECT_EQ(trips[0].Notes.Errand, QStringLiteral("Kundmöte"));
