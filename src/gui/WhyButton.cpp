@@ -12,6 +12,9 @@ WhyButton::WhyButton(InstallationSettings installation, std::function<void(const
 {
     setObjectName(QStringLiteral("WhyButton"));
     setFlat(true);
+    // A link in the status bar: it must look like something to click, not like more status text.
+    setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none; "
+                                 "padding: 0 6px; }"));
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("Visa varför ingen enhet hittas och vad som kan göras"));
     hide();
