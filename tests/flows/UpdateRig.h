@@ -12,12 +12,20 @@
 #include "flows/DatabaseUpdateFlow.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
+#include "records/Pic32.h"
+#include "records/PositionRecords.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+// A position as a Vigilnav holds it among its records: the owner's own (personal) or the database's.
+inline MemPos StoredPosition(float lat, float lon, bool personal)
+{
+    return MemPos{FloatToPic32(lat), FloatToPic32(lon), uint8_t(personal ? 0x23 : 0x01), 70};
+}
 
 // The database update between an emulated device and the vendor's stand-in, with a scripted user:
 // the device object reaches the stand-in through web and FTP clients of the test's own and reports

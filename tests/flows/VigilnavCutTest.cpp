@@ -37,11 +37,6 @@ const QString Interrupted = QStringLiteral("Operationen avbruten av användaren"
 enum class Model { Three, OlderBehindFtdi };
 enum class Cut { Cancel, Unplug };
 
-MemPos Stored(float lat, float lon, bool personal)
-{
-    return MemPos{FloatToPic32(lat), FloatToPic32(lon), uint8_t(personal ? 0x23 : 0x01), 70};
-}
-
 // A Vigilnav of the given model holding an older database of 120 positions, the owner's three last,
 // and the vendor offering a larger one.
 class VigilnavCutRig : public UpdateRig {
@@ -77,7 +72,7 @@ public:
             std::memcpy(flash.data(), &header, sizeof header);
             for (int i = 0; i < OldPositions; ++i) {
                 const bool personal = i >= OldPersonalAt;
-                const MemPos m = personal ? Stored(PersonalLat[i - OldPersonalAt], 12.0f, true) : Stored(58.0f + 0.01f * float(i), 13.0f, false);
+                const MemPos m = personal ? StoredPosition(PersonalLat[i - OldPersonalAt], 12.0f, true) : StoredPosition(58.0f + 0.01f * float(i), 13.0f, false);
                 std::memcpy(flash.data() + 16 + 10 * i, &m, sizeof m);
             }
         });

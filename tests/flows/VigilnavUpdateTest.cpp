@@ -14,15 +14,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-MemPos Stored(float lat, float lon, bool personal)
-{
-    return MemPos{FloatToPic32(lat), FloatToPic32(lon), uint8_t(personal ? 0x23 : 0x01), 70};
-}
-
-} // namespace
-
 // A Vigilnav behind the maker's interface with positions of its own among its records, updated
 // from the vendor's Vigilnav archive.
 class VigilnavUpdate : public UpdateRig {
@@ -54,7 +45,7 @@ public:
             auto& flash = devicesim::Flash(s).bytes;
             std::memcpy(flash.data(), &device, sizeof device);
             for (int i = 0; i < 120; ++i) {
-                const MemPos m = Stored(58.0f + 0.01f * float(i), 12.0f, i == 10 || i == 50 || i == 90);
+                const MemPos m = StoredPosition(58.0f + 0.01f * float(i), 12.0f, i == 10 || i == 50 || i == 90);
                 std::memcpy(flash.data() + 16 + 10 * i, &m, sizeof m);
             }
         });
