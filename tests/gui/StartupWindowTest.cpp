@@ -193,8 +193,13 @@ void StartupWindowTest::serverDownShowsTheMessageAndEndsTheProgram()
     auto form = Window(vendor->Installation());
     QTRY_VERIFY_WITH_TIMEOUT(form->Terminated(), Generous);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), Generous);
-    QCOMPARE(dialogs.shown, QStringList{QStringLiteral("meddelande: Programmet kunde inte ansluta till Rurureda server. "
-                                                       "Kontrollera internetanslutning och eventuell brandvägg")});
+    // The specified line, and on the next the reason the server was not reached.
+    QCOMPARE(dialogs.shown.size(), 1);
+    const QStringList lines = dialogs.shown.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("meddelande: Programmet kunde inte ansluta till Rurureda server. "
+                                           "Kontrollera internetanslutning och eventuell brandvägg"));
+    QVERIFY2(lines.last().contains(QStringLiteral("404")), qPrintable(lines.last()));
     QVERIFY(form->Watcher() == nullptr);
     QCOMPARE(form->Label1->text(), QStringLiteral("Initierar..."));
     QCOMPARE(form->ExitStatus(), 1); // a script that started the program learns it failed
