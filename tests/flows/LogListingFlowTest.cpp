@@ -412,8 +412,10 @@ TEST_F(DriveLogCli, DeleteLogAsksAndDefaultsToNo)
     Device(DriveLogKind::Trips);
     CliRun run = Cli({QStringLiteral("delete-log")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.last(), QStringLiteral("Ingen kunde tillfrågas (ingen terminal): frågan fick sitt förvalda svar Nej "
-                                             "och ingenting gjordes (--yes svarar Ja)"));
+    ASSERT_GE(run.out.size(), 2);
+    EXPECT_EQ(run.out.at(run.out.size() - 2), QStringLiteral("Ingen kunde tillfrågas (ingen terminal): frågan fick sitt "
+                                                             "förvalda svar Nej och ingenting gjordes (--yes svarar Ja)"));
+    EXPECT_EQ(run.out.last(), QStringLiteral("Operationen avbruten"));
     EXPECT_NE(Eeprom().LoggerCount, 0);
     run = Cli({QStringLiteral("--yes"), QStringLiteral("delete-log")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);

@@ -178,7 +178,7 @@ bool DatabaseUpdateFlow::AskOnceADay()
                                     "tidigare databas, vill du fortsätta?"),
                      MessageKind::Warning, false))
         return true;
-    Sink.Log(DeclinedLine(Ask, Cancelled));
+    LogDeclined(Sink, Ask, Cancelled);
     return false;
 }
 
@@ -202,7 +202,7 @@ bool DatabaseUpdateFlow::HandlePersonalCams(uint64_t serial, bool& includePerson
             Sink.Log(DamagedDatabaseLine(ab));
         if (!Ask.AskYesNo(QStringLiteral("Befintlig databas är troligen skadad, vill du försöka ersätta den med en ny?"),
                           MessageKind::Warning, false)) {
-            Sink.Log(DeclinedLine(Ask, QStringLiteral("Operationen avbruten")));
+            LogDeclined(Sink, Ask, QStringLiteral("Operationen avbruten"));
             return false;
         }
         const bool copied = ab.VigilnavMemoryTypeUnknown ? RenewVigilnavHeader(serial) : SaveMemoryCopy(serial);

@@ -3,7 +3,8 @@
 #include <QString>
 
 class Interaction;
+class ReportSink;
 
-// The line that ends a flow after a No to its question: cancelledLine when someone answered, or,
-// when the No was the default answer given because nobody could be asked, a line saying that.
-QString DeclinedLine(const Interaction& ask, const QString& cancelledLine);
+// Ends a flow after a No to its question with cancelledLine; when the No was the default answer
+// given because nobody could be asked, a line saying so comes first.
+void LogDeclined(ReportSink& log, const Interaction& ask, const QString& cancelledLine);

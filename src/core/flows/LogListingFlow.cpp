@@ -180,7 +180,7 @@ bool DeleteDriveLog(TVigilPelkor& ab, ReportSink& log, Interaction& ask)
             + Translated("LogListingFlow", QT_TRANSLATE_NOOP("LogListingFlow",
                                                              "Resorna som sparats i arkivet på den här datorn raderas inte."));
         if (!ask.AskYesNo(question, MessageKind::Warning, false)) {
-            log.Log(DeclinedLine(ask, QStringLiteral("Operationen avbruten")));
+            LogDeclined(log, ask, QStringLiteral("Operationen avbruten"));
             return false;
         }
         if (ab.StopRequested())
