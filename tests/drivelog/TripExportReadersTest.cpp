@@ -60,6 +60,10 @@ ToolRun Tool(const QString& name, const QStringList& arguments)
         return run;
     run.found = true;
     QProcess process;
+    // The readers write times in the zone they run in; the expectations are in UTC.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (process.waitForFinished(60000))
         run.exitCode = process.exitCode();
