@@ -280,7 +280,9 @@ void DeviceEmulator::powerCycleSteps(const RestartPlan& plan)
 
 bool DeviceEmulator::Plugged() const
 {
-    return pty != nullptr;
+    // Asked from other threads than the helper that pulls the plug.
+    std::lock_guard lock(cycleMutex);
+    return pluggedIn;
 }
 
 void DeviceEmulator::wakeUp()
