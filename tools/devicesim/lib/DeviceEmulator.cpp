@@ -280,9 +280,7 @@ void DeviceEmulator::powerCycleSteps(const RestartPlan& plan)
 
 bool DeviceEmulator::Plugged() const
 {
-    // Asked from other threads than the helper that pulls the plug.
-    std::lock_guard lock(cycleMutex);
-    return pluggedIn;
+    return pty != nullptr;
 }
 
 void DeviceEmulator::wakeUp()

@@ -152,7 +152,7 @@ private:
 
     // A restart runs on its own thread: the emulator's thread cannot pull its own plug.
     std::thread powerCycler;
-    mutable std::mutex cycleMutex;
+    std::mutex cycleMutex;
     std::condition_variable cycleWake;
     bool closing = false;
     // For AwaitQuiet, also guarded by cycleMutex: a restart has begun and not yet ended; the
