@@ -11,6 +11,7 @@
 #include <QJsonArray>
 
 #include <cstdio>
+#include <QCoreApplication>
 
 namespace {
 
@@ -100,7 +101,7 @@ int doctor(CliContext& context)
     QStringList args = context.args;
     const bool json = TakeJsonOption(args);
     if (!args.isEmpty())
-        return UsageError(QStringLiteral("doctor"), QStringLiteral("okänt argument %1").arg(args.first()));
+        return UsageError(QStringLiteral("doctor"), QCoreApplication::translate("DoctorCommand", "okänt argument %1").arg(args.first()));
     const ConnectionFacts facts = GatherConnectionFacts(DoctorRootsOf(context.installation));
     const std::vector<Finding> findings = DiagnoseConnection(facts);
     if (json) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <QCoreApplication>
 
 namespace {
 
@@ -59,12 +60,12 @@ std::optional<int> TakeGlobalOptions(QStringList& args, CliContext& context)
             continue;
         }
         if (!TakesValue(option))
-            return UsageFailure(QStringLiteral("okänt val %1").arg(option));
+            return UsageFailure(QCoreApplication::translate("GlobalOptions", "okänt val %1").arg(option));
         // A value that looks like another option is one left out, not a file named "--yes".
         if (args.isEmpty() || args.first().startsWith(QStringLiteral("--"))) {
             const auto entry = std::find_if(std::begin(ValueOptions), std::end(ValueOptions),
                                             [&](const auto& o) { return option == QLatin1String(o.first); });
-            return UsageFailure(QStringLiteral("%1 saknar sitt värde (%1 %2)").arg(option, QLatin1String(entry->second)));
+            return UsageFailure(QCoreApplication::translate("GlobalOptions", "%1 saknar sitt värde (%1 %2)").arg(option, QLatin1String(entry->second)));
         }
         const QString value = args.takeFirst();
         if (option == QStringLiteral("--installation")) {

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <cstdio>
+#include <QCoreApplication>
 
 namespace {
 
@@ -20,7 +21,7 @@ int Log(CliContext& context)
     const QString verb = args.takeFirst();
     const auto found = LogSubcommands().find(verb);
     if (found == LogSubcommands().end())
-        return LogUsage(QStringLiteral("okänt underkommando: %1").arg(verb));
+        return LogUsage(QCoreApplication::translate("LogCommand", "okänt underkommando: %1").arg(verb));
     return found->second(context, args);
 }
 
@@ -74,7 +75,7 @@ std::optional<TripPeriod> TakePeriod(QStringList& args, QString& why, bool withM
         bool ok = false;
         const int value = text->toInt(&ok);
         if (!ok || value < low || value > high) {
-            why = QStringLiteral("%1 väntar ett tal %2-%3, fick: %4").arg(name).arg(low).arg(high).arg(*text);
+            why = QCoreApplication::translate("LogCommand", "%1 väntar ett tal %2-%3, fick: %4").arg(name).arg(low).arg(high).arg(*text);
             return std::nullopt;
         }
         return value;
