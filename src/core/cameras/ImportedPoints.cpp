@@ -114,6 +114,8 @@ void AcceptPoint(ImportedPoints& read, ImportedPoint point)
         reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "positionen ligger vid 0, 0 (en mottagare utan position)"));
     else if (point.speed < 0 || point.speed > MaxRecordSpeed)
         reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "hastigheten %1 km/h ryms inte i en position")).arg(point.speed);
+    else if (point.bearing != 0 && DirectionIndexOf(point.bearing) < 0)
+        reason = PositionImportText(QT_TRANSLATE_NOOP("PositionImport", "riktningen %1 är inte giltig")).arg(point.bearing);
     if (!reason.isEmpty()) {
         read.skipped.push_back({point.number, point.name, reason});
         return;
